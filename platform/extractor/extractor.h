@@ -1,0 +1,32 @@
+#pragma once
+// The archive extractor: every entry of a ZIP archive into a directory.
+#include <cstdint>
+
+#include "platform/toolkit/win32.h"
+
+namespace platform {
+
+struct ToolkitServices;
+struct WindowDescription;
+struct ControlDescription;
+
+// Checks an archive that ExtractArchive has opened (shared for reading, denied
+// to writers) before anything is read from it as a ZIP. `file` is positioned
+// anywhere; the check may move it. True lets the extraction go on.
+using ArchiveCheck = bool (*)(HANDLE file);
+
+// Extracts every entry of the ZIP at `archivePath` into `targetDirectory`, in
+// central-directory order, through the extractor control `extractor` of
+// `window`, whose progress handler is raised after each entry. Result: 1 done
+// (or the walk ended at an unreadable or unsupported entry), 0 failure, -1 an
+// absent argument or nothing at the archive path. When `check` is given and
+// refuses the opened archive, nothing is written and the result is 0. Runs on
+// the calling thread, any thread.
+int32_t ExtractArchive(const WindowDescription& window, const ControlDescription& extractor,
+                       const char* archivePath, const char* targetDirectory,
+                       ArchiveCheck check = nullptr);
+
+// Called by the toolkit at start-up.
+void ConnectArchiveExtractor(const ToolkitServices* services);
+
+}  // namespace platform

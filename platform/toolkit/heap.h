@@ -1,0 +1,30 @@
+#pragma once
+// Blocks of the process heap for the program's texts and records.
+#include <cstdint>
+
+namespace platform {
+
+// A new, uncleared block of `bytes` bytes. Failure is the fatal error
+// "分配 %d 字节内存失败!"; it never returns null. Any thread.
+void* AllocateBlock(uint32_t bytes);
+
+// Returns `block` to the heap. Does nothing for null and for an address in the
+// program's constant data (its string literals), so a text that refers to a
+// constant can be released like any other. Any thread.
+void ReleaseBlock(const void* block);
+
+// A new block holding `a` followed by `b`; an absent text counts as empty. The
+// caller releases it.
+char* JoinText(const char* a, const char* b);
+
+// A new block holding a copy of `text` (empty when absent).
+char* CopyText(const char* text);
+
+// True when `address` lies in the program's constant data.
+bool IsConstantData(const void* address);
+
+// Tests only: the `n`-th allocation from now on (1 = the next) fails; 0 turns
+// the failure off.
+void FailAllocationForTesting(uint32_t n);
+
+}  // namespace platform

@@ -1,0 +1,135 @@
+#include "platform/toolkit/lifecycle.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/download/download.h"
+#include "platform/extractor/extractor.h"
+#include "platform/toolkit/files.h"
+#include "platform/toolkit/heap.h"
+#include "platform/toolkit/program_directory.h"
+#include "platform/toolkit/services.h"
+#include "platform/toolkit/text.h"
+#include "platform/toolkit/win32.h"
+#include "platform/toolkit/window_registry.h"
+
+#include <ole2.h>
+
+namespace platform {
+namespace {
+
+constexpr UINT kEndRequest = WM_APP + 1;
+constexpr wchar_t kHandOverClass[] = L"QuorvelUpdaterHandOver";
+
+std::mutex g_cleanupMutex;
+std::vector<void (*)()> g_cleanups;
+
+DWORD g_uiThread = 0;
+bool g_oleStarted = false;
+// Read by other threads when they hand the end over; cleared when the channel
+// closes so that late callers end the process themselves.
+std::atomic<HWND> g_handOver{nullptr};
+// Set by whichever road ends the program first; read from the engine's threads.
+std::atomic<bool> g_ending{false};
+
+[[noreturn]] void FinishOnUserInterfaceThread(int32_t exitCode);
+
+LRESULT CALLBACK HandOverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kEndRequest) FinishOnUserInterfaceThread(static_cast<int32_t>(wParam));
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void CreateHandOverWindow() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = HandOverProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kHandOverClass;
+  RegisterClassW(&wc);
+  g_handOver.store(CreateWindowExW(0, kHandOverClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   wc.hInstance, nullptr));
+}
+
+void RunCleanupList() {
+  std::vector<void (*)()> routines;
+  {
+    std::lock_guard<std::mutex> lock(g_cleanupMutex);
+    routines.swap(g_cleanups);
+  }
+  for (auto routine : routines) routine();
+}
+
+void ShutDownServices() {
+  ShutdownDownloadEngine();
+  if (HWND window = g_handOver.exchange(nullptr)) DestroyWindow(window);
+  ShutdownWindows();
+  if (g_oleStarted) OleUninitialize();
+}
+
+[[noreturn]] void FinishOnUserInterfaceThread(int32_t exitCode) {
+  g_ending.store(true);
+  RunCleanupList();
+  ShutDownServices();
+  ExitProcess(static_cast<UINT>(exitCode));
+}
+
+bool ServiceProgramEnding() { return ProgramEnding(); }
+void ServiceFatalError(const char* message) { FatalError(message); }
+
+const ToolkitServices g_services = {ServiceProgramEnding, ServiceFatalError, ControlExists};
+
+}  // namespace
+
+void InitializeToolkit(const WindowDescription* const* windows, int count) {
+  // Blocks come from the process heap, which needs no set-up.
+  g_oleStarted = SUCCEEDED(OleInitialize(nullptr));
+  RecordProgramDirectory();
+  g_uiThread = GetCurrentThreadId();
+  CreateHandOverWindow();
+  IsConstantData(nullptr);  // records the bounds of the constant data now
+  ConnectDownloadEngine(&g_services);
+  ConnectArchiveExtractor(&g_services);
+  if (!RegisterWindowDescriptions(windows, count)) FatalError("载入窗口模板数据段出错!");
+}
+
+void RegisterCleanup(void (*routine)()) {
+  std::lock_guard<std::mutex> lock(g_cleanupMutex);
+  if (std::find(g_cleanups.begin(), g_cleanups.end(), routine) == g_cleanups.end())
+    g_cleanups.push_back(routine);
+}
+
+bool ProgramEnding() { return g_ending.load(); }
+
+bool OnUserInterfaceThread() { return g_uiThread != 0 && GetCurrentThreadId() == g_uiThread; }
+
+void EndProgram(int32_t exitCode) {
+  if (OnUserInterfaceThread()) FinishOnUserInterfaceThread(exitCode);
+  // The user-interface thread takes the request at its next message retrieval
+  // and never answers, so a return means the channel was already closed.
+  if (HWND window = g_handOver.load())
+    SendMessageW(window, kEndRequest, static_cast<WPARAM>(exitCode), 0);
+  ExitProcess(static_cast<UINT>(exitCode));
+}
+
+void FatalError(const char* message) {
+  std::string text = "运行时出错!\r\n\r\n错误信息：";
+  text += message ? message : "";
+  text += "\r\n\r\n进程标识：" + std::to_string(GetCurrentProcessId());
+  text += OnUserInterfaceThread() ? "\r\n出错线程：界面线程" : "\r\n出错线程：后台线程 " + std::to_string(GetCurrentThreadId());
+  MessageBoxW(nullptr, WideFromCodePage936(text).c_str(), WideFromCodePage936("错误").c_str(),
+              MB_OK | MB_ICONERROR);
+  {
+    std::lock_guard<std::mutex> lock(g_cleanupMutex);
+    g_cleanups.clear();
+  }
+  EndProgram(-1);
+}
+
+void ExitAfterEntry() {
+  // The window-closed road: the same end as EndProgram on this thread.
+  FinishOnUserInterfaceThread(0);
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// Start-up, message loop, clean-up list and the end of the program.
+#include <cstdint>
+
+namespace platform {
+
+struct WindowDescription;
+
+// Sets the toolkit up on the calling thread, which becomes the user-interface
+// thread: process heap for blocks, OLE, the program directory (made current),
+// the hidden window that takes end requests from other threads, the bounds of
+// the constant data, the download engine and extractor connected, and the
+// window descriptions checked. Descriptions that do not hold together are the
+// fatal error "载入窗口模板数据段出错!".
+void InitializeToolkit(const WindowDescription* const* windows, int count);
+
+// Adds `routine` to the clean-up list unless it is there already. The list runs
+// once, in registration order, on the user-interface thread when the program
+// ends, and is dropped after a fatal error.
+void RegisterCleanup(void (*routine)());
+
+// Runs messages until the quit message; returns at once when no window of the
+// program exists. From its start, destroying the last window posts quit with 0.
+void RunMessageLoop();
+
+// Ends the program with `exitCode`: on the user-interface thread the clean-up
+// list runs, the platform shuts down and the process ends; any other thread
+// hands the request over synchronously and stays blocked, or ends the process
+// itself, without clean-up, when the hand-over is no longer possible.
+[[noreturn]] void EndProgram(int32_t exitCode);
+
+// Shows the box "错误" with "运行时出错!" and the message after "错误信息：",
+// then drops the clean-up list and ends the program with -1. Any thread.
+[[noreturn]] void FatalError(const char* message);
+
+// True once the end of the program has begun. Any thread.
+bool ProgramEnding();
+
+// True on the thread that called InitializeToolkit.
+bool OnUserInterfaceThread();
+
+// The platform's exit path after the program's entry has returned: the
+// clean-up list, the shut-down and the process exit with code 0.
+[[noreturn]] void ExitAfterEntry();
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#include "platform/toolkit/text.h"
+
+#include "platform/toolkit/win32.h"
+
+namespace platform {
+
+constexpr UINT kCodePage = 936;
+
+std::wstring WideFromCodePage936(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(kCodePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+  return wide;
+}
+
+std::wstring WideFromCodePage936(const char* text) {
+  return WideFromCodePage936(std::string(text ? text : ""));
+}
+
+std::string CodePage936FromWide(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int n = WideCharToMultiByte(kCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(kCodePage, 0, text.data(), static_cast<int>(text.size()), &narrow[0], n,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/toolkit/heap.h"
+#include "tests/support/heap_probe.h"
+
+using namespace platform;
+
+using testing_support::InUse;
+
+TEST(Heap, JoinedTextsAreNewBlocksOfExactSize) {
+  char* joined = JoinText("abc", "de");
+  EXPECT_STREQ(joined, "abcde");
+  EXPECT_EQ(HeapSize(GetProcessHeap(), 0, joined), 6u);
+  char* fromAbsent = JoinText(nullptr, nullptr);
+  EXPECT_STREQ(fromAbsent, "");
+  EXPECT_EQ(HeapSize(GetProcessHeap(), 0, fromAbsent), 1u);
+  ReleaseBlock(joined);
+  ReleaseBlock(fromAbsent);
+}
+
+TEST(Heap, ReleasingFreesHeapBlocksAndLeavesConstantsAndAbsentTextsAlone) {
+  static const char kConstant[] = "pakron.zip";
+  char* block = CopyText("text");
+  ASSERT_TRUE(InUse(block));
+  ReleaseBlock(block);
+  EXPECT_FALSE(InUse(block));
+
+  EXPECT_TRUE(IsConstantData(kConstant));
+  EXPECT_TRUE(IsConstantData("a literal"));
+  EXPECT_FALSE(IsConstantData(&block));  // the stack
+  ReleaseBlock(kConstant);
+  ReleaseBlock(nullptr);
+  EXPECT_STREQ(kConstant, "pakron.zip");
+  EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A fresh directory under the system's temporary folder, removed with all it
+// holds when the object goes.
+#include <string>
+
+namespace testing_support {
+
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix = "qvtest");
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // ANSI path without a trailing backslash.
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "\\" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Whole-file helpers for fixtures (ANSI paths).
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+// Removes a tree, clearing read-only attributes on the way.
+void RemoveTree(const std::string& path);
+
+}  // namespace testing_support

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/toolkit/files.h"
+#include "platform/toolkit/heap.h"
+#include "tests/support/heap_probe.h"
+#include "updater/download_events.h"
+#include "updater/download_start.h"
+#include "updater/globals.h"
+
+using testing_support::InUse;
+
+namespace {
+
+size_t BlockSize(const void* block) { return HeapSize(GetProcessHeap(), 0, block); }
+
+std::vector<char*> TextFields(const platform::TaskParam& p) {
+  return {p.Url, p.LocalPath, p.FtpUser, p.FtpPassword, p.FtpRemoteName, p.FtpBinaryExtensions};
+}
+
+}  // namespace
+
+// One test walks the whole life of the global state, since it is process-wide.
+TEST(Globals, DefaultsThenDownloadStartThenRelease) {
+  EXPECT_EQ(ArchiveName, nullptr);
+  EXPECT_EQ(ArchiveSize.load(), 0.0);
+
+  InitGlobals();
+  ASSERT_NE(DownloadObject, nullptr);
+  EXPECT_EQ(DownloadObject->Task.load(), nullptr);
+  EXPECT_EQ(BlockSize(DownloadObject), 4u);
+  EXPECT_EQ(BlockSize(DownloadParams), 80u);
+
+  const platform::TaskParam& p = *DownloadParams;
+  EXPECT_EQ(p.Options, 1u);
+  EXPECT_STREQ(p.Url, "");
+  EXPECT_STREQ(p.LocalPath, "");
+  EXPECT_STREQ(p.FtpUser, "anonymous");
+  EXPECT_EQ(std::strlen(p.FtpPassword), 17u);
+  EXPECT_NE(std::strchr(p.FtpPassword, '@'), nullptr);
+  EXPECT_EQ(p.Connections, 1u);
+  EXPECT_EQ(p.SpeedLimit, 0u);
+  EXPECT_EQ(p.ConnectTimeout, 20000u);
+  EXPECT_EQ(p.SendTimeout, 20000u);
+  EXPECT_EQ(p.ReceiveTimeout, 20000u);
+  EXPECT_EQ(p.StopGrace, 1000u);
+  EXPECT_EQ(p.ReceiveSize, 20480u);
+  EXPECT_EQ(p.SendSize, 1024u);
+  EXPECT_EQ(p.LogCallback, nullptr);
+  EXPECT_EQ(p.EventCallback, nullptr);
+  EXPECT_STREQ(p.FtpRemoteName, "");
+  EXPECT_EQ(p.FtpTransferType, 1u);
+  EXPECT_STREQ(p.FtpBinaryExtensions, ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm");
+  EXPECT_EQ(p.Proxy, nullptr);
+  EXPECT_EQ(p.Referer, nullptr);
+
+  // Each default text is a heap block of its own, exactly its length plus one.
+  std::vector<char*> defaults = TextFields(p);
+  for (size_t i = 0; i < defaults.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(BlockSize(defaults[i]), std::strlen(defaults[i]) + 1);
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(defaults[i], defaults[j]);
+  }
+
+  StartDownload();
+  EXPECT_STREQ(ArchiveName, "pakron.zip");
+  EXPECT_TRUE(platform::IsConstantData(ArchiveName));
+  EXPECT_EQ(p.Options, 0x1000u);
+  EXPECT_EQ(std::string(p.Url), std::string(UPDATE_BASE_URL_FOR_TESTS) + "pakron.zip");
+  char* directory = platform::GetProgramDirectory();
+  EXPECT_EQ(std::string(p.LocalPath), std::string(directory) + "\\pakron.zip");
+  platform::ReleaseBlock(directory);
+  EXPECT_EQ(p.Connections, 1u);
+  EXPECT_EQ(p.ConnectTimeout, 5000u);
+  EXPECT_EQ(p.SendTimeout, 5000u);
+  EXPECT_EQ(p.ReceiveTimeout, 10000u);
+  EXPECT_EQ(p.StopGrace, 1000u);
+  EXPECT_EQ(p.ReceiveSize, 10240u);
+  EXPECT_EQ(p.EventCallback, &DownloadEventEntry);
+  EXPECT_EQ(p.SendSize, 1024u);
+  EXPECT_EQ(p.SpeedLimit, 0u);
+  EXPECT_EQ(p.Proxy, nullptr);
+  EXPECT_EQ(p.Referer, nullptr);
+  // The texts the fields held before are gone; the others are the same blocks.
+  EXPECT_FALSE(InUse(defaults[0]));
+  EXPECT_FALSE(InUse(defaults[1]));
+  EXPECT_EQ(p.FtpUser, defaults[2]);
+  EXPECT_NE(DownloadObject->Task.load(), nullptr);  // the task runs (no server answers)
+
+  std::vector<const void*> owned = {DownloadObject, DownloadParams};
+  for (char* text : TextFields(p)) owned.push_back(text);
+  FreeGlobals();
+  for (const void* block : owned) EXPECT_FALSE(InUse(block));
+  EXPECT_STREQ(ArchiveName, "pakron.zip");  // the constant is left intact
+  EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The updater's global state, which lives for the whole process.
+#include <atomic>
+
+#include "platform/download/download.h"
+
+// The download object; used on the user-interface thread only, while the
+// engine clears its task link from the task thread.
+extern platform::Download* DownloadObject;
+// The task-parameter record handed to the engine; user-interface thread only.
+extern platform::TaskParam* DownloadParams;
+// The archive's file name: absent until the download starts, then the constant
+// "pakron.zip". Written before the task thread exists, read by it later.
+extern const char* ArchiveName;
+// The archive's total size in bytes, 0 until the engine reports it. Written on
+// the task thread and read by the progress timer, so one indivisible value.
+extern std::atomic<double> ArchiveSize;
+
+// Creates DownloadObject (no task) and DownloadParams (the engine's defaults).
+void InitGlobals();
+
+// Stops the task and releases the global state; the platform runs it once at
+// the end of the program, on the user-interface thread.
+void FreeGlobals();

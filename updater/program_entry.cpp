@@ -1,0 +1,22 @@
+#include "platform/toolkit/application.h"
+#include "platform/toolkit/floating_point.h"
+#include "platform/toolkit/lifecycle.h"
+#include "platform/toolkit/window.h"
+#include "updater/globals.h"
+#include "updater/progress_window.h"
+#include "updater/start_window.h"
+
+namespace {
+const platform::WindowDescription* const kWindows[] = {&StartWindow, &ProgressWindow};
+}
+
+int32_t ProgramEntry() {
+  platform::InitializeToolkit(kWindows, 2);
+  // The progress display divides by a size that is still 0.0 at first.
+  platform::ResetFloatingPoint();
+  InitGlobals();
+  platform::RegisterCleanup(FreeGlobals);
+  platform::LoadStartWindow(StartWindow);
+  platform::RunMessageLoop();
+  return 0;
+}
