@@ -10,6 +10,8 @@ if(NOT EXISTS "${MINIZIP_SOURCE_DIR}/unzip.c")
   message(FATAL_ERROR "minizip source not found in '${MINIZIP_SOURCE_DIR}'; run scripts/setup.sh")
 endif()
 
+# The program must run without extra DLLs, so zlib is linked in.
+set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
 add_library(minizip STATIC

@@ -8,14 +8,24 @@ jobs=$(nproc)
 
 bash "$root/scripts/setup.sh"
 . "$root/scripts/wine-env.sh"
+. "$root/scripts/configure.sh"
+. "$root/scripts/signing.sh"
 wine_env_start "$root" virtual
 trap wine_env_stop EXIT
 
-. "$root/scripts/configure.sh"
-configure_build "$build" "http://127.0.0.1:47180/down/" -DUPDATER_WERROR=ON
+# Tests sign their archives with a throwaway key; the program is built with its
+# public half and with the update server on the loopback address.
+ensure_throwaway_key "$root"
+configure_build "$build" "http://127.0.0.1:47180/down/" -DUPDATER_WERROR=ON \
+  -DUPDATE_PUBLIC_KEY="$UPDATE_PUBLIC_KEY"
 cmake --build "$build" -j "$jobs"
 
-mkdir -p "$root/artifacts"
 export UPDATER_ARTIFACTS="$root/artifacts"
-cd "$build"
-ctest -j "$(( jobs < 8 ? jobs : 8 ))" --output-on-failure --timeout 600
+rm -rf "$UPDATER_ARTIFACTS" && mkdir -p "$UPDATER_ARTIFACTS"
+status=0
+(cd "$build" && ctest -j "$(( jobs < 8 ? jobs : 8 ))" --output-on-failure --timeout 600) || status=$?
+
+for bmp in "$UPDATER_ARTIFACTS"/*.bmp; do
+  [ -e "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+done
+exit "$status"

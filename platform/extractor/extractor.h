@@ -22,6 +22,11 @@ using ArchiveCheck = bool (*)(HANDLE file);
 // absent argument or nothing at the archive path. When `check` is given and
 // refuses the opened archive, nothing is written and the result is 0. Runs on
 // the calling thread, any thread.
+// Progress: i * 100 / n after entry i of the n readable ones, then 100 once the
+// walk is over, unless the handler ended it; a control that no longer exists
+// hears nothing, and the archive is extracted all the same. An entry whose name
+// could lead outside the target (or to a device or a stream) ends the walk with
+// 0; a file held open by another process is retried for up to 5 s in all.
 int32_t ExtractArchive(const WindowDescription& window, const ControlDescription& extractor,
                        const char* archivePath, const char* targetDirectory,
                        ArchiveCheck check = nullptr);

@@ -1,6 +1,7 @@
 // What a user sees of the two windows, read from outside the program.
 #include <gtest/gtest.h>
 
+#include <windows.h>
 #include <commctrl.h>
 
 #include "tests/e2e/updater_run.h"

@@ -20,7 +20,7 @@ namespace {
 const char* g_log;
 
 void Append(const char* line) {
-  FILE* f = std::fopen(g_log, "a");
+  FILE* f = std::fopen(g_log, "ab");
   if (!f) return;
   std::fprintf(f, "%s %s\n", line, platform::OnUserInterfaceThread() ? "ui" : "other");
   std::fclose(f);

@@ -1,0 +1,108 @@
+#pragma once
+// The download engine: one task per Download object, run on a task thread of
+// its own with one worker thread per connection.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+struct ToolkitServices;
+struct DownloadTask;  // the engine's own
+
+// Events reach this routine from the engine's threads (see the event table of
+// the engine's documentation): 3 and 4 on the task thread, 18 on the worker
+// thread. Only the answers to 18 (and 2, uploads) are read.
+using EventCallback = int32_t (*)(int32_t event, uint32_t connection, int32_t value,
+                                  int32_t secondValue, uint32_t task);
+// Log lines, on the task thread: connection, local time text, message,
+// level 0..3 (3 = error), task.
+using LogCallback = void (*)(uint32_t connection, const char* time, const char* message,
+                             int32_t level, uint32_t task);
+
+// The task-parameter record: twenty 32-bit fields in this order. Every text
+// field is absent (null) or owns a block of its own; whoever stores a new text
+// releases the old one. The engine copies the record in StartTask and never
+// reads it again.
+struct TaskParam {
+  uint32_t Options;
+  char* Url;
+  char* LocalPath;
+  char* FtpUser;
+  char* FtpPassword;
+  uint32_t Connections;
+  uint32_t SpeedLimit;
+  uint32_t ConnectTimeout;
+  uint32_t SendTimeout;
+  uint32_t ReceiveTimeout;
+  uint32_t StopGrace;
+  uint32_t ReceiveSize;
+  uint32_t SendSize;
+  LogCallback LogCallback;
+  EventCallback EventCallback;
+  char* FtpRemoteName;
+  uint32_t FtpTransferType;
+  char* FtpBinaryExtensions;
+  char* Proxy;
+  char* Referer;
+};
+static_assert(sizeof(void*) == 4, "the engine's records are laid out for 32-bit Windows");
+static_assert(sizeof(TaskParam) == 80, "TaskParam is twenty 32-bit fields");
+static_assert(offsetof(TaskParam, EventCallback) == 14 * 4, "field order");
+static_assert(offsetof(TaskParam, Referer) == 19 * 4, "field order");
+
+// The download object: the link to the task it runs, null when it runs none.
+// Set by StartTask, cleared by the engine once the task's event 4 has been
+// handled, or by StopTask. Atomic because the task thread clears it while the
+// user-interface thread reads it.
+struct Download {
+  std::atomic<DownloadTask*> Task;
+};
+static_assert(sizeof(Download) == 4, "Download is one 32-bit field");
+
+// The defaults of a TaskParam record (texts not included).
+constexpr uint32_t kDefaultOptions = 1;
+constexpr uint32_t kDefaultConnections = 1;
+constexpr uint32_t kDefaultTimeout = 20000;
+constexpr uint32_t kDefaultStopGrace = 1000;
+constexpr uint32_t kDefaultReceiveSize = 20480;
+constexpr uint32_t kDefaultSendSize = 1024;
+constexpr uint32_t kDefaultFtpTransferType = 1;
+constexpr const char* kDefaultFtpUser = "anonymous";
+constexpr const char* kDefaultFtpPassword = "ftpuser@q.example";  // 17 characters
+constexpr const char* kDefaultFtpBinaryExtensions = ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm";
+
+// Starts a task on `object` from a copy of `params`. False, with nothing
+// started, when the object already runs a task, the URL fails its check or the
+// task thread cannot start. User-interface thread.
+bool StartTask(Download* object, const TaskParam* params);
+
+// Stops the object's task, if any: tells its connections to stop, waits up to
+// the task's stop grace time for them in 20 ms steps, asks the task thread to
+// finish and detaches the task without waiting for that thread. Afterwards the
+// object may be released. User-interface thread.
+void StopTask(Download* object);
+
+// Body bytes received so far by the object's live task; 0 without one. Never
+// waits for a receive. Any thread.
+int32_t GetBytesReceived(const Download* object);
+
+// Copies into `path` the full path of the local file that the object's task
+// created, and returns true; false (and nothing copied) when the task created
+// none or the object holds no task. Any thread.
+bool GetTaskLocalFile(const Download* object, char* path, size_t size);
+
+// Process-wide settings, put in place by the first StartTask.
+struct EngineSettings {
+  uint32_t retryWaitMs = 5000;
+  uint32_t retryCount = 999;
+  uint32_t blockSize = 20480;
+};
+// Tests only: replaces the settings before the first StartTask of the process.
+void SetEngineSettingsForTesting(const EngineSettings& settings);
+
+// Called by the toolkit at start-up and at the end of the program.
+void ConnectDownloadEngine(const ToolkitServices* services);
+void ShutdownDownloadEngine();
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+#include "platform/extractor/entry_path.h"
+
+#include <vector>
+
+#include "platform/toolkit/win32.h"
+
+namespace platform {
+namespace extraction {
+
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
+
+bool EqualsIgnoringCase(const std::wstring& text, const wchar_t* word) {
+  size_t i = 0;
+  for (; word[i] != L'\0'; ++i) {
+    if (i >= text.size() || UpperAscii(text[i]) != word[i]) return false;
+  }
+  return i == text.size();
+}
+
+// Windows opens a device for these base names whatever extension follows, and
+// also counts the superscript digits after COM and LPT.
+bool IsDeviceName(const std::wstring& part) {
+  std::wstring base = part.substr(0, part.find(L'.'));
+  while (!base.empty() && base.back() == L' ') base.pop_back();
+  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (EqualsIgnoringCase(base, device)) return true;
+  }
+  if (base.size() == 4 &&
+      (EqualsIgnoringCase(base.substr(0, 3), L"COM") || EqualsIgnoringCase(base.substr(0, 3), L"LPT"))) {
+    const wchar_t digit = base[3];
+    return (digit >= L'1' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
+  }
+  return false;
+}
+
+bool IsAcceptablePart(const std::wstring& part) {
+  if (part == L".") return true;
+  if (part.empty() || part == L"..") return false;
+  // "x." and ".. " lose their dots and spaces when Windows opens them; ".. "
+  // would become the parent.
+  if (part.back() == L'.' || part.back() == L' ') return false;
+  for (wchar_t c : part) {
+    if (c < 0x20 || c == L':' || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' || c == L'*') {
+      return false;
+    }
+  }
+  return !IsDeviceName(part);
+}
+
+// The positions of path separators in ANSI text, skipping the second bytes of
+// double-byte characters, which may have the value of "\".
+std::vector<size_t> SeparatorPositions(const std::string& text) {
+  std::vector<size_t> positions;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < text.size()) {
+      ++i;
+    } else if (c == '\\' || c == '/') {
+      positions.push_back(i);
+    }
+  }
+  return positions;
+}
+
+bool EndsWithSeparator(const std::string& text) {
+  const std::vector<size_t> positions = SeparatorPositions(text);
+  return !text.empty() && !positions.empty() && positions.back() == text.size() - 1;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+bool IsContainedEntryName(const std::string& name) {
+  if (name.empty()) return false;
+  // Checked as Windows will see the name: converted from the ANSI code page.
+  const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(),
+                                         static_cast<int>(name.size()), nullptr, 0);
+  if (length <= 0) return false;
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), &wide[0],
+                      length);
+
+  size_t start = 0;
+  for (;;) {
+    size_t end = start;
+    while (end < wide.size() && !IsSeparator(wide[end])) ++end;
+    const bool last = end == wide.size();
+    const std::wstring part = wide.substr(start, end - start);
+    // A final separator marks a directory entry; everywhere else an empty
+    // part means a root ("/x", "\\server") or a doubled separator.
+    if (!(part.empty() && last && start > 0) && !IsAcceptablePart(part)) return false;
+    if (last) return true;
+    start = end + 1;
+  }
+}
+
+std::string EntryPath(const std::string& targetDirectory, const std::string& name) {
+  std::string path = targetDirectory;
+  if (!EndsWithSeparator(path)) path += '\\';
+  const size_t nameAt = path.size();
+  path += name;
+  for (size_t position : SeparatorPositions(name)) path[nameAt + position] = '\\';
+  return path;
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool CreateDirectoryTree(const std::string& path) {
+  std::string full = path;
+  if (!EndsWithSeparator(full)) full += '\\';
+  const std::vector<size_t> separators = SeparatorPositions(full);
+  // "\\server\share\" and "\\?\C:\" are roots that cannot be created; skip
+  // the prefixes up to their fourth separator.
+  const bool rooted = full.size() > 1 && separators.size() > 1 && separators[0] == 0 && separators[1] == 1;
+  for (size_t k = rooted ? 4 : 0; k < separators.size(); ++k) {
+    const std::string prefix = full.substr(0, separators[k]);
+    if (prefix.empty() || Exists(prefix)) continue;
+    if (!CreateDirectoryA(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  }
+  return DirectoryExists(full);
+}
+
+}  // namespace extraction
+}  // namespace platform

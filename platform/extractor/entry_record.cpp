@@ -1,0 +1,89 @@
+#include "platform/extractor/entry_record.h"
+
+#include <vector>
+
+#include "platform/extractor/archive_file.h"
+
+namespace platform {
+namespace extraction {
+
+namespace {
+
+constexpr uint32_t kLocalHeaderSignature = 0x04034B50u;
+constexpr uint32_t kLocalHeaderSize = 30;
+constexpr uint32_t kMethodStored = 0;
+constexpr uint32_t kMethodDeflated = 8;
+constexpr uint32_t kFlagEncrypted = 0x0001;
+constexpr uint32_t kFlagDataDescriptor = 0x0008;
+constexpr uint32_t kSizeInZip64Extra = 0xFFFFFFFFu;
+constexpr uint32_t kDosDirectory = 0x10;
+constexpr uint32_t kUnixDirectory = 0x40000000u;
+
+uint32_t Read16(const unsigned char* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8;
+}
+
+uint32_t Read32(const unsigned char* bytes) { return Read16(bytes) | Read16(bytes + 2) << 16; }
+
+bool SizeAgrees(uint32_t local, ZPOS64_T central) { return local == kSizeInZip64Extra || local == central; }
+
+// Locates the local header from where minizip placed the entry's data (header,
+// name, extra field, data) and compares it field by field with the central
+// record; the local extra field comes along.
+bool CheckLocalHeader(unzFile zip, const ArchiveFile& archive, const unz_file_info64& info,
+                      std::string* localExtra) {
+  const int extraSize = unzGetLocalExtrafield(zip, nullptr, 0);
+  if (extraSize < 0) return false;
+  const ZPOS64_T dataAt = unzGetCurrentFileZStreamPos64(zip);
+  const ZPOS64_T headerSpan = kLocalHeaderSize + info.size_filename + static_cast<ZPOS64_T>(extraSize);
+  if (dataAt < headerSpan) return false;
+  const ZPOS64_T headerAt = dataAt - headerSpan;
+
+  unsigned char header[kLocalHeaderSize];
+  if (!archive.ReadAt(headerAt, header, sizeof header)) return false;
+  const uint32_t flags = Read16(header + 6);
+  if (Read32(header) != kLocalHeaderSignature) return false;
+  if (Read16(header + 8) != info.compression_method) return false;
+  if (Read16(header + 26) != info.size_filename) return false;
+  if (Read16(header + 28) != static_cast<uint32_t>(extraSize)) return false;
+  if ((flags & kFlagDataDescriptor) == 0) {
+    if (Read32(header + 14) != info.crc) return false;
+    if (!SizeAgrees(Read32(header + 18), info.compressed_size)) return false;
+    if (!SizeAgrees(Read32(header + 22), info.uncompressed_size)) return false;
+  }
+
+  localExtra->assign(static_cast<size_t>(extraSize), '\0');
+  return extraSize == 0 || archive.ReadAt(headerAt + kLocalHeaderSize + info.size_filename, &(*localExtra)[0],
+                                          static_cast<uint32_t>(extraSize));
+}
+
+}  // namespace
+
+bool EntryRecord::isDirectory() const { return (externalAttributes & (kDosDirectory | kUnixDirectory)) != 0; }
+
+bool ReadEntryRecord(unzFile zip, const ArchiveFile& archive, EntryRecord* record) {
+  unz_file_info64 info{};
+  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  std::vector<char> name(info.size_filename + 1, '\0');
+  if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr,
+                              0) != UNZ_OK) {
+    return false;
+  }
+  // minizip would read any other method raw, and encrypted data without a
+  // password is noise; neither can be installed.
+  if (info.compression_method != kMethodStored && info.compression_method != kMethodDeflated) return false;
+  if ((info.flag & kFlagEncrypted) != 0) return false;
+
+  if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
+  if (!CheckLocalHeader(zip, archive, info, &record->localExtra)) {
+    unzCloseCurrentFile(zip);
+    return false;
+  }
+  record->name.assign(name.data(), info.size_filename);
+  record->externalAttributes = static_cast<uint32_t>(info.external_fa);
+  record->dosDateTime = static_cast<uint32_t>(info.dosDate);
+  return true;
+}
+
+}  // namespace extraction
+}  // namespace platform

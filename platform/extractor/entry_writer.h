@@ -1,0 +1,41 @@
+#pragma once
+// Writing one file entry to disk. Same thread as the ZIP reader.
+#include <unzip.h>
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+namespace extraction {
+
+struct EntryRecord;
+
+// The time one extraction may spend waiting for files that another process
+// still holds open; a program force-closed just before may not have let go of
+// its executable yet. Shared by all entries of one extraction.
+class InUseWait {
+ public:
+  static constexpr uint32_t kBudgetMs = 5000;
+  static constexpr uint32_t kStepMs = 100;
+  // Sleeps one step; false once the budget is spent.
+  bool Sleep();
+
+ private:
+  uint32_t remainingMs_ = kBudgetMs;
+};
+
+// The attributes a file is created with: normal, plus archive (0x20), hidden
+// (0x02), system (0x04), and read-only when 0x01 is set or the Unix owner may
+// not write (bit 23 clear).
+uint32_t CreationAttributes(uint32_t externalAttributes);
+
+// Replaces the file at `path` with the entry whose data `zip` has open: the old
+// file's attributes are cleared, the file is created shared with nobody,
+// retried while it is in use and `wait` allows, filled in chunks of 16,384
+// bytes, given the entry's times, closed and left with normal attributes.
+// False when it cannot be created or a read or write fails (what was written
+// stays). The folder must exist. Closes the entry's data in every case.
+bool WriteFileEntry(unzFile zip, const EntryRecord& record, const std::string& path, InUseWait* wait);
+
+}  // namespace extraction
+}  // namespace platform

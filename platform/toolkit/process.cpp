@@ -1,0 +1,46 @@
+#include "platform/toolkit/process.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/toolkit/handle.h"
+
+namespace platform {
+
+namespace {
+
+// Window modes 1..6 in the order of their show commands.
+constexpr WORD kShowCommands[] = {SW_HIDE,          SW_SHOWNORMAL,     SW_SHOWMINIMIZED,
+                                  SW_SHOWMAXIMIZED, SW_SHOWNOACTIVATE, SW_MINIMIZE};
+constexpr DWORD kInputIdleLimitMs = 1000;
+
+}  // namespace
+
+bool RunCommandLine(const char* commandLine, bool wait, int32_t windowMode, uint32_t waitLimitMs) {
+  if (commandLine == nullptr) return false;
+  const int32_t mode = std::clamp<int32_t>(windowMode, 1, 6);
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = kShowCommands[mode - 1];
+  // CreateProcessA may write into the command line it is given.
+  std::vector<char> line(commandLine, commandLine + std::strlen(commandLine) + 1);
+  PROCESS_INFORMATION created{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &created)) {
+    return false;
+  }
+  const UniqueHandle process(created.hProcess);
+  const UniqueHandle thread(created.hThread);
+  if (wait) {
+    WaitForSingleObject(process.get(), waitLimitMs);
+  } else {
+    // Fails at once for a program without a message queue, such as taskkill.
+    WaitForInputIdle(process.get(), kInputIdleLimitMs);
+  }
+  return true;
+}
+
+}  // namespace platform

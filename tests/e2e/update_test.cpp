@@ -1,0 +1,161 @@
+// Whole runs of the program against a local update server, checked on the
+// screen, on disk and by the exit code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "tests/e2e/update_fixture.h"
+
+using namespace testing_support;
+using namespace e2e;
+
+namespace {
+
+std::vector<ArchiveEntry> UpdateEntries() {
+  return {{"bin/", ""},
+          {"bin/a.dll", "new library"},
+          {"QuorvelVentis.exe", StandInBytes(2)},
+          {"data.bin", "new data"}};
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The update is in place: new files written, the stand-in of version 2
+// started from the program directory in a normal window, leftovers gone.
+void ExpectInstalled(UpdateScene& scene) {
+  const TempDir& dir = scene.dir();
+  EXPECT_EQ(ReadFileBytes(dir.file("bin\\a.dll")), "new library");
+  EXPECT_EQ(ReadFileBytes(dir.file("data.bin")), "new data");
+  EXPECT_EQ(ReadFileBytes(dir.file("QuorvelVentis.exe")), StandInBytes(2));
+  EXPECT_FALSE(Exists(dir.file("pakron.zip")));
+  EXPECT_FALSE(Exists(dir.file("pakron.exe")));
+  std::vector<std::string> starts = StandInStarts(dir);
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(starts.back(), "2.0 " + dir.file("QuorvelVentis.exe") + " 1 " + dir.path());
+}
+
+// Nothing of the archive was written, yet the old application was closed and
+// started again.
+void ExpectRestartedUnchanged(UpdateScene& scene) {
+  const TempDir& dir = scene.dir();
+  EXPECT_EQ(ReadFileBytes(dir.file("QuorvelVentis.exe")), StandInBytes(1));
+  EXPECT_FALSE(Exists(dir.file("bin")));
+  EXPECT_EQ(ReadFileBytes(dir.file("data.bin")), "old data");
+  EXPECT_FALSE(scene.ApplicationRunning());
+  std::vector<std::string> starts = StandInStarts(dir);
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1].substr(0, 4), "1.0 ");
+  EXPECT_FALSE(Exists(dir.file("pakron.zip")));
+}
+
+}  // namespace
+
+TEST(E2eUpdate, SignedUpdateIsInstalledWhileTheBarMovesToOneHundred) {
+  UpdateScene scene;
+  const TempDir& dir = scene.dir();
+  WriteFileBytes(dir.file("data.bin"), "old data");
+  WriteFileBytes(dir.file("pakron.exe"), "old setup");
+  std::string archive = MakeSignedArchive(UpdateEntries());
+  scene.server().Enqueue(PacedOk(archive, 6, 3000));
+  scene.StartApplication();
+
+  // Another program holds a target file for a while: the extraction waits for
+  // it, and meanwhile the bar shows the finished download.
+  HANDLE held = CreateFileA(dir.file("data.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  scene.run().Start();
+  HWND progress = scene.run().WaitForProgressWindow();
+  ASSERT_NE(progress, nullptr);
+  std::set<int> seen;
+  bool middleShot = false;
+  WaitUntil(
+      [&] {
+        int position = scene.BarPosition(progress);
+        seen.insert(position);
+        if (position > 0 && position < 100 && !middleShot) {
+          SaveScreenshot("progress-middle");
+          middleShot = true;
+        }
+        return position == 100 || position < 0;
+      },
+      20000);
+  CloseHandle(held);
+
+  EXPECT_EQ(scene.run().ExitCode(30000), 0u);
+  EXPECT_TRUE(seen.count(100));
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; }));
+  ExpectInstalled(scene);
+  EXPECT_FALSE(scene.ApplicationRunning());
+
+  std::vector<std::string> requests = scene.server().Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "GET /down/pakron.zip HTTP/1.1");
+}
+
+TEST(E2eUpdate, RefusedOrMissingArchivesInstallNothingButRestartTheApplication) {
+  std::string signedArchive = MakeSignedArchive(UpdateEntries());
+  std::string tampered = signedArchive;
+  tampered[tampered.size() / 3] ^= 0x01;
+  std::string half = signedArchive.substr(0, signedArchive.size() / 2);
+
+  const struct {
+    const char* name;
+    std::vector<ScriptedReply> replies;
+  } cases[] = {
+      {"404", {ScriptedReply().Send(ScriptedReply::Http("404 Not Found", {"Content-Length: 0"}))}},
+      {"unsigned", {ScriptedReply().Send(ScriptedReply::Ok(MakeArchive(UpdateEntries())))}},
+      {"one byte changed", {ScriptedReply().Send(ScriptedReply::Ok(tampered))}},
+      // Cut off half-way; the resumed request is refused, so the file keeps
+      // its full size with zeros where the rest belonged.
+      {"incomplete",
+       {ScriptedReply().Send(ScriptedReply::Http(
+            "200 OK", {"Content-Length: " + std::to_string(signedArchive.size())}, half)),
+        ScriptedReply().Send(ScriptedReply::Http("404 Not Found", {"Content-Length: 0"}))}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateScene scene;
+    WriteFileBytes(scene.dir().file("data.bin"), "old data");
+    for (const ScriptedReply& reply : c.replies) scene.server().Enqueue(reply);
+    scene.StartApplication();
+    scene.run().Start();
+    EXPECT_EQ(scene.run().ExitCode(30000), 0u);
+    ExpectRestartedUnchanged(scene);
+  }
+}
+
+TEST(E2eUpdate, ClosingTheProgressWindowStillInstalls) {
+  UpdateScene scene;
+  WriteFileBytes(scene.dir().file("data.bin"), "old data");
+  scene.server().Enqueue(PacedOk(MakeSignedArchive(UpdateEntries()), 6, 3000));
+  scene.StartApplication();
+  scene.run().Start();
+  HWND start = scene.run().WaitForStartWindow();
+  HWND progress = scene.run().WaitForProgressWindow();
+  ASSERT_NE(progress, nullptr);
+  PostMessageW(progress, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(progress); }, 5000));
+  EXPECT_TRUE(IsWindow(start));
+  EXPECT_EQ(scene.run().ExitCode(30000), 0u);
+  ExpectInstalled(scene);
+}
+
+TEST(E2eUpdate, ClosingTheWindowsDuringTheDownloadLeavesTheApplicationAlone) {
+  UpdateScene scene;
+  WriteFileBytes(scene.dir().file("data.bin"), "old data");
+  scene.server().Enqueue(PacedOk(MakeSignedArchive(UpdateEntries()), 10, 8000));
+  scene.StartApplication();
+  scene.run().Start();
+  HWND start = scene.run().WaitForStartWindow();
+  ASSERT_NE(scene.run().WaitForProgressWindow(), nullptr);
+  ASSERT_TRUE(scene.server().WaitForRequests(1, 10000));
+  PostMessageW(start, WM_CLOSE, 0, 0);
+  EXPECT_EQ(scene.run().ExitCode(10000), 0u);
+  Sleep(1000);  // time for a stray installation to show itself
+  EXPECT_TRUE(scene.ApplicationRunning());
+  EXPECT_EQ(ReadFileBytes(scene.dir().file("QuorvelVentis.exe")), StandInBytes(1));
+  EXPECT_EQ(StandInStarts(scene.dir()).size(), 1u);
+}

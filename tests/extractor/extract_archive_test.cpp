@@ -1,0 +1,267 @@
+// Extraction into a program directory: what lands on disk, and how the walk
+// ends when the archive or an entry gets in the way.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "platform/extractor/extractor.h"
+#include "platform/toolkit/handle.h"
+#include "platform/toolkit/services.h"
+#include "tests/extractor/extraction_fixture.h"
+#include "tests/extractor/zip_fixture.h"
+
+namespace extractor_tests {
+namespace {
+
+// Spans several 16 KiB chunks and does not compress to nothing.
+std::string Noise(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<char>(seed >> 16);
+  }
+  return bytes;
+}
+
+TEST_F(ExtractionTest, InstallsFoldersAndFilesOverTheOldOnes) {
+  MakeTarget();
+  testing_support::WriteFileBytes(At("QuorvelVentis.exe"), "old program");
+  SetFileAttributesA(At("QuorvelVentis.exe").c_str(), FILE_ATTRIBUTE_READONLY);
+  const std::string library = Noise(40000, 7);
+
+  const std::string zip =
+      MakeZip({Directory("bin/"), File("bin/a.dll", library), File("QuorvelVentis.exe", "new program", 0)});
+  testing_support::WriteFileBytes(archive, zip);
+  const std::string withBackslash = target + "\\";
+  ASSERT_EQ(1, platform::ExtractArchive(kExtractorWindow, kExtractorControl, archive.c_str(),
+                                        withBackslash.c_str()));
+
+  EXPECT_EQ((Names{"bin\\", "bin\\a.dll", "QuorvelVentis.exe"}), Listing(target));
+  EXPECT_EQ(library, Read("bin\\a.dll"));
+  EXPECT_EQ("new program", Read("QuorvelVentis.exe"));
+  EXPECT_TRUE(Replaceable("QuorvelVentis.exe"));
+}
+
+TEST_F(ExtractionTest, NoFileEndsReadOnlyHiddenOrSystem) {
+  // DOS bits read-only, hidden, system, archive; Unix modes 0644 and 0444.
+  const uint32_t kinds[] = {0x01, 0x02, 0x04, 0x20, 0x27, 0x81A40000u, 0x81240000u};
+  MakeTarget();
+  const DWORD oldAttributes[] = {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM,
+                                 FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY};
+  std::vector<Entry> entries;
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    const std::string name = "f" + std::to_string(i);
+    if (i < std::size(oldAttributes)) {
+      testing_support::WriteFileBytes(At(name), "old");
+      ASSERT_TRUE(SetFileAttributesA(At(name).c_str(), oldAttributes[i]));
+      ASSERT_FALSE(Replaceable(name)) << "the file system keeps no such attributes";
+    }
+    Entry entry = File(name, "new " + name);
+    entry.externalAttributes = kinds[i];
+    entries.push_back(entry);
+  }
+  ASSERT_EQ(1, Extract(MakeZip(entries)));
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    const std::string name = "f" + std::to_string(i);
+    SCOPED_TRACE(name);
+    EXPECT_EQ("new " + name, Read(name));
+    EXPECT_TRUE(Replaceable(name));
+  }
+}
+
+TEST_F(ExtractionTest, CreatesAMissingTargetAndItsParentsButNotThroughAFile) {
+  const std::string deep = target + "\\one\\two";
+  ASSERT_EQ(1, ExtractInto(MakeZip({File("x.txt", "x")}), deep));
+  EXPECT_EQ("x", testing_support::ReadFileBytes(deep + "\\x.txt"));
+
+  testing_support::WriteFileBytes(root.file("plain"), "a file, not a folder");
+  progress.clear();
+  EXPECT_EQ(0, ExtractInto(MakeZip({File("y.txt", "y")}), root.file("plain\\sub")));
+  EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(ExtractionTest, FileWhoseFolderIsMissingEndsTheWalk) {
+  const std::string zip = MakeZip({File("first.txt", "1"), File("data/x.dat", "x"), File("last.txt", "3")});
+  EXPECT_EQ(0, Extract(zip));
+  EXPECT_EQ(Names{"first.txt"}, Listing(target));
+}
+
+TEST_F(ExtractionTest, ArchivesThatCannotBeReadAreRefusedWithoutWriting) {
+  const std::string good = MakeZip({File("a.txt", Noise(3000, 1)), File("b.txt", "b")});
+  std::string truncated = good;
+  // A download that stopped early: reserved at full size, the tail still zero.
+  std::fill(truncated.begin() + static_cast<std::ptrdiff_t>(good.size() / 2), truncated.end(), '\0');
+  std::string unnamed = good;
+  Put32(unnamed, 24, 0);  // the first entry's name length and the word before it
+  std::string negative = good;
+  Put16(negative, 26, 0x8001);  // the signed word at 24 goes below 1
+
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"truncated", truncated},
+      {"not a ZIP", std::string(64, 'x')},
+      {"shorter than a header", good.substr(0, 31)},
+      {"empty", ""},
+      {"first name length 0", unnamed},
+      {"first word at 24 negative", negative},
+      {"only an end record", MakeZip({})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::RemoveTree(target);
+    progress.clear();
+    EXPECT_EQ(0, Extract(c.bytes));
+    EXPECT_TRUE(Listing(target).empty());
+    EXPECT_TRUE(progress.empty());
+  }
+}
+
+TEST_F(ExtractionTest, AbsentArgumentsOrNoArchiveGiveMinusOne) {
+  testing_support::WriteFileBytes(archive, MakeZip({File("a.txt", "a")}));
+  const std::string missing = store.file("absent.zip");
+  const struct {
+    const char* archivePath;
+    const char* targetDirectory;
+  } cases[] = {
+      {nullptr, target.c_str()},         {"", target.c_str()},
+      {archive.c_str(), nullptr},        {archive.c_str(), ""},
+      {missing.c_str(), target.c_str()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        -1, platform::ExtractArchive(kExtractorWindow, kExtractorControl, c.archivePath, c.targetDirectory));
+  }
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
+
+  // Something is there, but it is a folder, not an archive.
+  EXPECT_EQ(
+      0, platform::ExtractArchive(kExtractorWindow, kExtractorControl, store.path().c_str(), target.c_str()));
+}
+
+TEST_F(ExtractionTest, CorruptDataEndsTheWalkAndLeavesAReplaceableFile) {
+  std::string zip =
+      MakeZip({File("first.txt", "1"), File("broken.bin", Noise(50000, 3)), File("last.txt", "3")});
+  const size_t header = LocalHeaderAt(zip, 1);
+  const size_t data = header + 30 + Get16(zip, header + 26) + Get16(zip, header + 28);
+  for (size_t i = data + 100; i < data + 400; ++i) zip[i] = static_cast<char>(zip[i] ^ 0x5A);
+
+  EXPECT_EQ(0, Extract(zip));
+  EXPECT_EQ("1", Read("first.txt"));
+  EXPECT_FALSE(Exists("last.txt"));
+  EXPECT_TRUE(Replaceable("broken.bin"));
+}
+
+// What the archive check saw of the handle it was given.
+struct CheckSighting {
+  bool startsWithSignature = false;
+  DWORD writerError = 0;
+  bool readerAdmitted = false;
+};
+CheckSighting sighting;
+bool checkAnswer = true;
+std::string checkedPath;
+
+bool InspectArchive(HANDLE file) {
+  char head[4] = {};
+  DWORD read = 0;
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  sighting.startsWithSignature = ReadFile(file, head, 4, &read, nullptr) && read == 4 &&
+                                 std::string(head, 4) == std::string("PK\x03\x04", 4);
+  SetFilePointer(file, 0, nullptr, FILE_END);  // the extraction must not depend on where we leave it
+  const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const platform::UniqueFile writer(
+      CreateFileA(checkedPath.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  sighting.writerError = writer ? 0 : GetLastError();
+  const platform::UniqueFile reader(
+      CreateFileA(checkedPath.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  sighting.readerAdmitted = static_cast<bool>(reader);
+  return checkAnswer;
+}
+
+TEST_F(ExtractionTest, ArchiveCheckSeesTheOpenedArchiveAndMayRefuseIt) {
+  const std::string zip = MakeZip({Directory("bin/"), File("bin/a.dll", "a")});
+  checkedPath = archive;
+  for (bool answer : {false, true}) {
+    SCOPED_TRACE(answer);
+    sighting = {};
+    checkAnswer = answer;
+    EXPECT_EQ(answer ? 1 : 0, Extract(zip, &InspectArchive));
+    EXPECT_TRUE(sighting.startsWithSignature);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), sighting.writerError);
+    EXPECT_TRUE(sighting.readerAdmitted);
+    EXPECT_EQ(answer ? (Names{"bin\\", "bin\\a.dll"}) : Names{}, Listing(target));
+  }
+}
+
+TEST_F(ExtractionTest, ProgressAfterEachEntryAndOnceAtTheEnd) {
+  std::string unsupported = MakeZip({File("a", "a"), File("b", "b"), File("c", "c"), File("d", "d")});
+  Put16(unsupported, LocalHeaderAt(unsupported, 2) + 8, 12);
+  Put16(unsupported, CentralRecordAt(unsupported, 2) + 10, 12);
+  const struct {
+    const char* what;
+    std::string zip;
+    int stopAt;
+    int32_t result;
+    std::vector<int32_t> seen;
+    Names written;
+  } cases[] = {
+      {"three entries",
+       MakeZip({File("a", "a"), File("b", "b"), File("c", "c")}),
+       -1,
+       1,
+       {0, 33, 66, 100},
+       {"a", "b", "c"}},
+      {"handler says stop", MakeZip({File("a", "a"), File("b", "b"), File("c", "c")}), 0, 1, {0}, {"a"}},
+      // Only the two readable entries ahead of the unsupported one are counted.
+      {"unsupported third entry", unsupported, -1, 1, {0, 50, 100}, {"a", "b"}},
+      {"failure at the second entry",
+       MakeZip({File("a", "a"), File("../b", "b"), File("c", "c")}),
+       -1,
+       0,
+       {0, 100},
+       {"a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::RemoveTree(target);
+    progress.clear();
+    stopAtCall = c.stopAt;
+    EXPECT_EQ(c.result, Extract(c.zip));
+    EXPECT_EQ(c.seen, progress);
+    EXPECT_EQ(c.written, Listing(target));
+  }
+}
+
+// The toolkit's answer about the control, and what it was asked.
+bool controlThere = false;
+const platform::WindowDescription* askedWindow = nullptr;
+const platform::ControlDescription* askedControl = nullptr;
+bool ControlExists(const platform::WindowDescription& window, const platform::ControlDescription& control) {
+  askedWindow = &window;
+  askedControl = &control;
+  return controlThere;
+}
+
+TEST_F(ExtractionTest, AControlThatIsGoneHearsNothingButTheArchiveIsInstalled) {
+  static const platform::ToolkitServices services = {nullptr, nullptr, &ControlExists};
+  platform::ConnectArchiveExtractor(&services);
+  const std::string zip = MakeZip({File("a", "a"), File("b", "b")});
+  for (bool there : {false, true}) {
+    SCOPED_TRACE(there);
+    testing_support::RemoveTree(target);
+    progress.clear();
+    controlThere = there;
+    EXPECT_EQ(1, Extract(zip));
+    EXPECT_EQ((Names{"a", "b"}), Listing(target));
+    EXPECT_EQ(there ? (std::vector<int32_t>{0, 50, 100}) : std::vector<int32_t>{}, progress);
+    EXPECT_EQ(&kExtractorWindow, askedWindow);
+    EXPECT_EQ(&kExtractorControl, askedControl);
+  }
+  platform::ConnectArchiveExtractor(nullptr);
+}
+
+}  // namespace
+}  // namespace extractor_tests

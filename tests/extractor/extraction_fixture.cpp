@@ -1,0 +1,91 @@
+#include "tests/extractor/extraction_fixture.h"
+
+#include "platform/toolkit/handle.h"
+
+namespace extractor_tests {
+
+namespace {
+
+bool RecordProgress(int32_t percent) {
+  ExtractionTest::progress.push_back(percent);
+  return static_cast<int>(ExtractionTest::progress.size()) - 1 != ExtractionTest::stopAtCall;
+}
+
+const platform::ControlDescription* const kControls[] = {&kExtractorControl};
+
+}  // namespace
+
+std::vector<int32_t> ExtractionTest::progress;
+int ExtractionTest::stopAtCall = -1;
+
+const platform::ControlDescription kExtractorControl = {"ArchiveExtractor",
+                                                        platform::ControlKind::ArchiveExtractor,
+                                                        0,
+                                                        0,
+                                                        0,
+                                                        0,
+                                                        false,
+                                                        nullptr,
+                                                        0,
+                                                        nullptr,
+                                                        0,
+                                                        nullptr,
+                                                        &RecordProgress};
+const platform::WindowDescription kExtractorWindow = {"ProgressWindow", "", 0,      0, false,
+                                                      kControls,        1,  nullptr};
+
+void ExtractionTest::SetUp() {
+  progress.clear();
+  stopAtCall = -1;
+}
+
+int32_t ExtractionTest::Extract(const std::string& zip, platform::ArchiveCheck check) {
+  testing_support::WriteFileBytes(archive, zip);
+  return platform::ExtractArchive(kExtractorWindow, kExtractorControl, archive.c_str(), target.c_str(),
+                                  check);
+}
+
+int32_t ExtractionTest::ExtractInto(const std::string& zip, const std::string& targetDirectory) {
+  testing_support::WriteFileBytes(archive, zip);
+  return platform::ExtractArchive(kExtractorWindow, kExtractorControl, archive.c_str(),
+                                  targetDirectory.c_str());
+}
+
+std::string ExtractionTest::Read(const std::string& relative) const {
+  return testing_support::ReadFileBytes(At(relative));
+}
+
+bool ExtractionTest::Exists(const std::string& relative) const {
+  return GetFileAttributesA(At(relative).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+::testing::AssertionResult ExtractionTest::Replaceable(const std::string& relative) const {
+  const DWORD attributes = GetFileAttributesA(At(relative).c_str());
+  const DWORD binding =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & binding) == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << relative << " has attributes 0x" << std::hex << attributes;
+}
+
+void ExtractionTest::MakeTarget() const { CreateDirectoryA(target.c_str(), nullptr); }
+
+Names ExtractionTest::Listing(const std::string& directory) {
+  Names found;
+  WIN32_FIND_DATAA data;
+  const platform::UniqueFind find(FindFirstFileA((directory + "\\*").c_str(), &data));
+  if (!find) return found;
+  do {
+    const std::string name = data.cFileName;
+    if (name == "." || name == "..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      found.insert(name + "\\");
+      for (const std::string& inner : Listing(directory + "\\" + name)) found.insert(name + "\\" + inner);
+    } else {
+      found.insert(name);
+    }
+  } while (FindNextFileA(find.get(), &data));
+  return found;
+}
+
+}  // namespace extractor_tests

@@ -1,0 +1,32 @@
+#pragma once
+// Signing a ZIP archive in place.
+//
+// The archive's comment becomes our signature block (platform/signature/
+// signature_block.h); the archive stays a valid ZIP. An earlier block of ours
+// is replaced. An archive whose comment is anything else is refused rather
+// than have the maker's text dropped unseen. The file is changed only once
+// the new signature has been made and checked. Any thread; the file must not
+// be open elsewhere.
+#include <string>
+
+#include "tools/signer/signing_key.h"
+
+namespace update_signer {
+
+enum class SignStatus {
+  kSigned,          // had no comment; now signed
+  kResigned,        // an earlier block of ours was replaced
+  kCannotOpen,      // missing, or no exclusive read/write access
+  kNotZip,          // no end-of-central-directory record ending the file, or
+                    // a central directory that minizip cannot walk
+  kForeignComment,  // the archive has a comment that is not ours
+  kKeyUnusable,     // CNG refused the key, or its halves do not match
+  kWriteFailed,     // the file could not be written or reads back unsigned
+};
+
+SignStatus SignArchive(const std::string& path, const SigningKey& key);
+
+// A short English sentence for a status, for the tool's one-line messages.
+const char* DescribeSignStatus(SignStatus status);
+
+}  // namespace update_signer
