@@ -68,12 +68,15 @@ ScriptedReply PacedOk(const std::string& body, int pieces, int spreadMs) {
   return reply;
 }
 
-UpdateScene::UpdateScene() : server_(std::make_unique<ScriptedHttpServer>(kUpdatePort)) {
+UpdateScene::UpdateScene(bool serverUp) {
+  if (serverUp) StartServer();
   WriteFileBytes(dir().file("QuorvelVentis.exe"), StandInBytes(1));
 }
 
+void UpdateScene::StartServer() { server_ = std::make_unique<ScriptedHttpServer>(kUpdatePort); }
+
 UpdateScene::~UpdateScene() {
-  server_->Stop();
+  if (server_) server_->Stop();
   // Whatever the update started is this test's to end.
   std::string cmd = "taskkill /f /im QuorvelVentis.exe";
   WatchedProcess kill(std::wstring(cmd.begin(), cmd.end()));

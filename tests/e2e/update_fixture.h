@@ -36,8 +36,10 @@ testing_support::ScriptedReply PacedOk(const std::string& body, int pieces, int 
 // A program directory with the stand-in version 1 installed and running.
 class UpdateScene {
  public:
-  UpdateScene();
+  // `serverUp` false leaves the update server down until StartServer.
+  explicit UpdateScene(bool serverUp = true);
   ~UpdateScene();
+  void StartServer();
   UpdaterRun& run() { return run_; }
   const testing_support::TempDir& dir() const { return run_.dir(); }
   testing_support::ScriptedHttpServer& server() { return *server_; }

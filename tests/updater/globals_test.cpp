@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/toolkit/files.h"
+#include "platform/toolkit/services.h"
 #include "platform/toolkit/heap.h"
 #include "tests/support/heap_probe.h"
 #include "updater/download_events.h"
@@ -23,6 +25,14 @@ std::vector<char*> TextFields(const platform::TaskParam& p) {
   return {p.Url, p.LocalPath, p.FtpUser, p.FtpPassword, p.FtpRemoteName, p.FtpBinaryExtensions};
 }
 
+bool g_ending = false;
+bool ProgramEnding() { return g_ending; }
+void NoFatalError(const char*) { std::abort(); }
+bool NoControl(const platform::WindowDescription&, const platform::ControlDescription&) {
+  return false;
+}
+const platform::ToolkitServices kServices = {ProgramEnding, NoFatalError, NoControl};
+
 }  // namespace
 
 // One test walks the whole life of the global state, since it is process-wide.
@@ -30,6 +40,7 @@ TEST(Globals, DefaultsThenDownloadStartThenRelease) {
   EXPECT_EQ(ArchiveName, nullptr);
   EXPECT_EQ(ArchiveSize.load(), 0.0);
 
+  platform::ConnectDownloadEngine(&kServices);
   InitGlobals();
   ASSERT_NE(DownloadObject, nullptr);
   EXPECT_EQ(DownloadObject->Task.load(), nullptr);
@@ -86,12 +97,16 @@ TEST(Globals, DefaultsThenDownloadStartThenRelease) {
   EXPECT_EQ(p.SpeedLimit, 0u);
   EXPECT_EQ(p.Proxy, nullptr);
   EXPECT_EQ(p.Referer, nullptr);
-  // The texts the fields held before are gone; the others are the same blocks.
-  EXPECT_FALSE(InUse(defaults[0]));
-  EXPECT_FALSE(InUse(defaults[1]));
+  // The two texts are new blocks (the old ones went back to the heap, where
+  // the engine may already have reused them); the others are the same blocks.
+  EXPECT_NE(p.Url, defaults[0]);
+  EXPECT_NE(p.LocalPath, defaults[1]);
   EXPECT_EQ(p.FtpUser, defaults[2]);
   EXPECT_NE(DownloadObject->Task.load(), nullptr);  // the task runs (no server answers)
 
+  // As at the program's end, the engine is told that the end has begun, so the
+  // stopped task's last event does not start an installation.
+  g_ending = true;
   std::vector<const void*> owned = {DownloadObject, DownloadParams};
   for (char* text : TextFields(p)) owned.push_back(text);
   FreeGlobals();

@@ -1,0 +1,112 @@
+// A hostile or unreliable network, and users who close windows at awkward
+// moments: each run is checked on disk and by its exit code.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/update_fixture.h"
+
+using namespace testing_support;
+using namespace e2e;
+
+namespace {
+
+std::vector<ArchiveEntry> Entries() {
+  return {{"QuorvelVentis.exe", StandInBytes(2)}, {"data/", ""}, {"data/x.dat", "new"}};
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void ExpectUpdated(UpdateScene& scene) {
+  EXPECT_EQ(ReadFileBytes(scene.dir().file("QuorvelVentis.exe")), StandInBytes(2));
+  EXPECT_EQ(ReadFileBytes(scene.dir().file("data\\x.dat")), "new");
+  std::vector<std::string> starts = StandInStarts(scene.dir());
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(starts.back().substr(0, 4), "2.0 ");
+}
+
+}  // namespace
+
+TEST(E2eFaults, ServerDownAtFirstIsReachedOnALaterAttempt) {
+  UpdateScene scene(false);
+  scene.StartApplication();
+  scene.run().Start();
+  ASSERT_NE(scene.run().WaitForProgressWindow(), nullptr);
+  Sleep(1500);  // the first connection is refused
+  scene.StartServer();
+  scene.server().Enqueue(ScriptedReply().Send(ScriptedReply::Ok(MakeSignedArchive(Entries()))));
+  EXPECT_EQ(scene.run().ExitCode(30000), 0u);
+  ExpectUpdated(scene);
+}
+
+TEST(E2eFaults, ConnectionDroppedMidBodyIsResumedWithARangeRequest) {
+  UpdateScene scene;
+  std::string archive = MakeSignedArchive(Entries());
+  size_t half = archive.size() / 2;
+  scene.server().Enqueue(ScriptedReply().Send(ScriptedReply::Http(
+      "200 OK", {"Content-Length: " + std::to_string(archive.size())}, archive.substr(0, half))));
+  scene.server().Enqueue(ScriptedReply().Send(ScriptedReply::Http(
+      "206 Partial Content", {"Content-Length: " + std::to_string(archive.size() - half)},
+      archive.substr(half))));
+  scene.StartApplication();
+  scene.run().Start();
+  EXPECT_EQ(scene.run().ExitCode(30000), 0u);
+  ExpectUpdated(scene);
+  std::vector<std::string> requests = scene.server().Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[1].find("\r\nRange: bytes=" + std::to_string(half) + "-\r\n"),
+            std::string::npos);
+}
+
+TEST(E2eFaults, RedirectToAnotherPortCarriesTheCookie) {
+  UpdateScene scene;
+  ScriptedHttpServer mirror;
+  std::string location = mirror.BaseUrl() + "/mirror/pakron.zip";
+  scene.server().Enqueue(ScriptedReply().Send(ScriptedReply::Http(
+      "302 Found", {"Location: " + location, "Set-Cookie: session=abc123; path=/",
+                    "Content-Length: 0"})));
+  mirror.Enqueue(ScriptedReply().Send(ScriptedReply::Ok(MakeSignedArchive(Entries()))));
+  scene.StartApplication();
+  scene.run().Start();
+  EXPECT_EQ(scene.run().ExitCode(30000), 0u);
+  ExpectUpdated(scene);
+  std::vector<std::string> requests = mirror.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "GET /mirror/pakron.zip HTTP/1.1");
+  EXPECT_NE(requests[0].find("\r\nHost: 127.0.0.1:" + std::to_string(mirror.port()) + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(requests[0].find("\r\nCookie: session=abc123\r\n"), std::string::npos);
+}
+
+TEST(E2eFaults, StaleReadOnlyArchiveStaysAndTheFreshDownloadIsInstalled) {
+  UpdateScene scene;
+  std::string stale = scene.dir().file("pakron.zip");
+  WriteFileBytes(stale, "stale");
+  SetFileAttributesA(stale.c_str(), FILE_ATTRIBUTE_READONLY);
+  scene.server().Enqueue(ScriptedReply().Send(ScriptedReply::Ok(MakeSignedArchive(Entries()))));
+  scene.StartApplication();
+  scene.run().Start();
+  EXPECT_EQ(scene.run().ExitCode(30000), 0u);
+  ExpectUpdated(scene);
+  EXPECT_EQ(ReadFileBytes(stale), "stale");
+  EXPECT_FALSE(Exists(scene.dir().file("pakron(1).zip")));  // installed, then removed
+}
+
+TEST(E2eFaults, ClosingTheWindowsDuringTheInstallationStillEndsNormally) {
+  UpdateScene scene;
+  scene.server().Enqueue(ScriptedReply().Send(ScriptedReply::Ok(MakeSignedArchive(Entries()))));
+  CreateDirectoryA(scene.dir().file("data").c_str(), nullptr);
+  WriteFileBytes(scene.dir().file("data\\x.dat"), "old");
+  // Held open, the file keeps the extraction waiting.
+  HANDLE held = CreateFileA(scene.dir().file("data\\x.dat").c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  scene.StartApplication();
+  scene.run().Start();
+  HWND start = scene.run().WaitForStartWindow();
+  // The installation has begun once the application has been force-closed.
+  EXPECT_TRUE(WaitUntil([&] { return !scene.ApplicationRunning(); }, 20000));
+  PostMessageW(start, WM_CLOSE, 0, 0);
+  DWORD code = 0;
+  EXPECT_TRUE(scene.run().process().WaitForExit(15000, &code));
+  CloseHandle(held);
+  EXPECT_EQ(code, 0u);
+}
