@@ -18,7 +18,7 @@ wine_env_start() {
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   fi
 
-  if [ ! -f "$WINEPREFIX/.updater-ready" ]; then
+  if [ ! -f "$WINEPREFIX/.updater-ready-2" ]; then
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
@@ -28,7 +28,11 @@ wine_env_start() {
     for f in /usr/share/wine/fonts/*.ttf; do ln -sf "$f" "$WINEPREFIX/drive_c/windows/Fonts/"; done
     ln -sf /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$WINEPREFIX/drive_c/windows/Fonts/"
     local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' face
-    for face in "Tahoma" "Tahoma Bold" "Liberation Sans" "Microsoft Sans Serif"; do
+    # A font made with no face name is mapped to one of the system's faces,
+    # so every face the mapper may pick gets the fallback.
+    for face in "Tahoma" "Tahoma Bold" "Liberation Sans" "Liberation Serif" "Microsoft Sans Serif" \
+                "MS Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2" "Arial" "Times New Roman" \
+                "Segoe UI" "DejaVu Sans" "DejaVu Serif" "System" "Wine Tahoma"; do
       wine reg add "$key" /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
     done
     # Every program runs inside one virtual desktop of the screen's size, so
@@ -36,7 +40,7 @@ wine_env_start() {
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.updater-ready"
+    touch "$WINEPREFIX/.updater-ready-2"
   fi
 
   wineserver -p

@@ -1,0 +1,41 @@
+#pragma once
+// Message handling shared by the message loop, LoadWindow and the modal loop.
+// Internal to the toolkit. User-interface thread only unless stated.
+#include "platform/toolkit/win32.h"
+
+namespace platform {
+namespace window_internal {
+
+// Closes the active program window when `message` is Esc pressed without
+// Ctrl, Shift or Alt, as its Close button would; true when it did (the message
+// is then consumed).
+bool HandleCloseKey(const MSG& message);
+
+// Dispatches the messages already waiting in the thread's queue. A quit
+// message met on the way is posted again and ends the dispatch, so that the
+// loop that owns it still sees it.
+void DispatchWaitingMessages();
+
+// Runs messages until `window` is destroyed; a quit message ends the loop
+// early and is posted again.
+void RunModalLoop(HWND window);
+
+// Called when a program window has been destroyed: once the message loop has
+// started, the destruction of the last one posts quit with 0.
+void NoteProgramWindowDestroyed();
+
+// While any EventHold lives, events of windows and controls are dropped.
+class EventHold {
+ public:
+  EventHold();
+  ~EventHold();
+  EventHold(const EventHold&) = delete;
+  EventHold& operator=(const EventHold&) = delete;
+};
+bool EventsHeld();  // any thread
+// Drops every event from now on; used on the way to a fatal error, whose box
+// keeps dispatching messages.
+void HoldEventsForGood();  // any thread
+
+}  // namespace window_internal
+}  // namespace platform

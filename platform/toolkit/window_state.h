@@ -1,0 +1,75 @@
+#pragma once
+// The window layer's table of loaded windows and controls. Internal to the
+// toolkit (and its tests).
+//
+// Threads: the table is filled by RegisterWindowDescriptions and its handles
+// are set and cleared on the user-interface thread only; that thread may read
+// them without the lock, every write takes RegistryMutex(), and any other
+// thread reads them under it.
+#include "platform/toolkit/win32.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct WindowDescription;
+struct ControlDescription;
+
+namespace window_internal {
+
+// What a control of a loaded window holds at run time.
+struct ControlState {
+  const ControlDescription* description;
+  HWND hwnd = nullptr;    // the control's system window, null while not built
+  int32_t interval = 0;   // timers: the interval in force, in milliseconds
+  int32_t position = 0;   // progress bars: the stored position, 0..32767
+};
+
+struct WindowState {
+  const WindowDescription* description;
+  HWND hwnd = nullptr;    // null while the window is not loaded
+  std::vector<ControlState> controls;  // one per described control, same order
+};
+
+// Guards the handles of every state against readers on other threads.
+std::mutex& RegistryMutex();
+
+// The state of a registered window, or null; other threads hold the lock. The
+// states stay where they are for the life of the process.
+WindowState* FindWindowState(const WindowDescription& window);
+
+// The state of `control` in `state`, or null when the window does not describe
+// it.
+ControlState* FindControlState(WindowState& state, const ControlDescription& control);
+
+// The state whose system window is `hwnd`, or null. User-interface thread.
+WindowState* FindWindowStateByHandle(HWND hwnd);
+
+// The system windows of every loaded window. Any thread.
+std::vector<HWND> LoadedWindowHandles();
+
+// Whether the window's system window exists. Call with RegistryMutex() held or
+// on the user-interface thread.
+bool IsLoaded(const WindowState& state);
+
+// The window's and the control's system windows (null when not loaded), for
+// tests and diagnostics. User-interface thread.
+HWND WindowHandle(const WindowDescription& window);
+HWND ControlHandle(const WindowDescription& window, const ControlDescription& control);
+
+// The module's "DEFAULT_ICON" at the large and the small size; null when the
+// module has none.
+HICON LargeIcon();
+HICON SmallIcon();
+
+// The window text of `hwnd`.
+std::wstring WindowText(HWND hwnd);
+
+// The class of the program's top-level windows (window.cpp).
+bool RegisterWindowClass(HINSTANCE instance);
+void UnregisterWindowClass(HINSTANCE instance);
+
+}  // namespace window_internal
+}  // namespace platform
