@@ -91,15 +91,15 @@ HttpExchange::Step HttpExchange::Attempt() {
     return Step::Retry;
   }
 
-  RequestSpec spec;
-  spec.target = viaProxy ? ComposeHttpUrl(current_) : current_.path;
-  spec.host = current_.host;
-  spec.referer = referer_;
+  RequestSpec fields;
+  fields.target = viaProxy ? ComposeHttpUrl(current_) : current_.path;
+  fields.host = current_.host;
+  fields.referer = referer_;
   if (accepted_)
-    spec.rangeFrom = position_;
+    fields.rangeFrom = position_;
   else
-    spec.cookie = cookie_;
-  const std::string request = BuildRequest(spec);
+    fields.cookie = cookie_;
+  const std::string request = BuildRequest(fields);
   status = SendAll(socket.get(), request.data(), request.size(), task_.config.sendTimeout,
                    task_.stopping);
   if (status != IoStatus::Ok) {

@@ -79,18 +79,18 @@ std::string FileNameOfDisposition(const std::string& disposition) {
 
 }  // namespace
 
-std::string BuildRequest(const RequestSpec& spec) {
+std::string BuildRequest(const RequestSpec& fields) {
   std::string request;
-  request.reserve(512 + spec.cookie.size());
-  request += "GET " + EncodeSpaces(spec.target) + " HTTP/1.1\r\n";
-  request += "Host: " + spec.host + "\r\n";
+  request.reserve(512 + fields.cookie.size());
+  request += "GET " + EncodeSpaces(fields.target) + " HTTP/1.1\r\n";
+  request += "Host: " + fields.host + "\r\n";
   request += "Accept: */*\r\n";
-  request += "Referer: " + spec.referer + "\r\n";
+  request += "Referer: " + fields.referer + "\r\n";
   request += std::string("User-Agent: ") + kUserAgent + "\r\n";
-  if (spec.rangeFrom >= 0)
-    request += "Range: bytes=" + std::to_string(spec.rangeFrom) + "-\r\n";
-  else if (!spec.cookie.empty())
-    request += "Cookie: " + spec.cookie + "\r\n";
+  if (fields.rangeFrom >= 0)
+    request += "Range: bytes=" + std::to_string(fields.rangeFrom) + "-\r\n";
+  else if (!fields.cookie.empty())
+    request += "Cookie: " + fields.cookie + "\r\n";
   request += "Pragma: no-cache\r\n";
   request += "Cache-Control: no-cache\r\n";
   request += "Connection: close\r\n";

@@ -20,7 +20,7 @@ struct RequestSpec {
 };
 
 // The nine-line GET request, each line ended by CR LF, then an empty line.
-std::string BuildRequest(const RequestSpec& spec);
+std::string BuildRequest(const RequestSpec& fields);
 
 // Offset just past the "\r\n\r\n" that ends a header, or 0 when there is none
 // in the first `size` bytes.
