@@ -10,6 +10,7 @@
 #include "platform/extractor/extractor.h"
 #include "platform/toolkit/files.h"
 #include "platform/toolkit/heap.h"
+#include "platform/toolkit/message_pump.h"
 #include "platform/toolkit/program_directory.h"
 #include "platform/toolkit/services.h"
 #include "platform/toolkit/text.h"
@@ -114,6 +115,8 @@ void EndProgram(int32_t exitCode) {
 }
 
 void FatalError(const char* message) {
+  // The error box dispatches messages; no handler may run behind it.
+  window_internal::HoldEventsForGood();
   std::string text = "运行时出错!\r\n\r\n错误信息：";
   text += message ? message : "";
   text += "\r\n\r\n进程标识：" + std::to_string(GetCurrentProcessId());

@@ -20,11 +20,6 @@ constexpr char kStartWindowFailed[] = "载入启动窗口失败";
 constexpr char kWindowNotLoaded[] = "未载入欲访问窗口组件所在的窗口";
 constexpr char kControlGone[] = "修改组件属性时发现指定窗口尚未载入";
 
-[[noreturn]] void Fail(const char* message) {
-  // The error box dispatches messages; no handler may run behind it.
-  HoldEventsForGood();
-  FatalError(message);
-}
 
 void Forget(WindowState& state) {
   std::lock_guard<std::mutex> lock(RegistryMutex());
@@ -158,9 +153,9 @@ void RunModal(HWND hwnd) {
 
 ControlState& ResolveControl(const WindowDescription& window, const ControlDescription& control) {
   WindowState* state = FindWindowState(window);
-  if (state == nullptr || !IsLoaded(*state)) Fail(kWindowNotLoaded);
+  if (state == nullptr || !IsLoaded(*state)) FatalError(kWindowNotLoaded);
   ControlState* found = FindControlState(*state, control);
-  if (found == nullptr || found->hwnd == nullptr || !IsWindow(found->hwnd)) Fail(kControlGone);
+  if (found == nullptr || found->hwnd == nullptr || !IsWindow(found->hwnd)) FatalError(kControlGone);
   return *found;
 }
 
@@ -224,7 +219,7 @@ bool LoadWindow(const WindowDescription& window, const WindowDescription* owner,
 
 bool LoadStartWindow(const WindowDescription& window) {
   if (FindWindowState(window) == nullptr || !LoadWindow(window, nullptr, false)) {
-    Fail(kStartWindowFailed);
+    FatalError(kStartWindowFailed);
   }
   return true;
 }
