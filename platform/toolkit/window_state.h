@@ -2,10 +2,11 @@
 // The window layer's table of loaded windows and controls. Internal to the
 // toolkit (and its tests).
 //
-// Threads: the table is filled by RegisterWindowDescriptions and its handles
-// are set and cleared on the user-interface thread only; that thread may read
-// them without the lock, every write takes RegistryMutex(), and any other
-// thread reads them under it.
+// Threads: everything here is changed on the user-interface thread only, which
+// may read it without the lock. The table's growth and every change of a
+// handle take RegistryMutex(), so that other threads can read the table and
+// the handles under it; the interval and the position belong to the
+// user-interface thread alone.
 #include "platform/toolkit/win32.h"
 
 #include <mutex>

@@ -1,6 +1,5 @@
 // What labels and hyperlinks paint, and how a hyperlink opens its address:
 // through the shell, else through the command registered for ".htm" files.
-#include "tests/support/process_watch.h"
 #include "tests/support/temp_dir.h"
 #include "tests/toolkit/window_fixture.h"
 

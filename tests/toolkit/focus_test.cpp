@@ -1,8 +1,7 @@
 // What depends on which window is active: Esc closing the active window as
 // its Close button would, a loaded window being activated again, and a press
-// on a link activating the link's window. Windows
-// of tests running beside these would take the activation away, so these run
-// alone.
+// on a link activating the link's window. Windows of tests running beside
+// these would take the activation away, so these run alone.
 #include "tests/toolkit/window_fixture.h"
 
 namespace toolkit_testing {
