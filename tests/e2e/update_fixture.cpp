@@ -73,7 +73,18 @@ UpdateScene::UpdateScene(bool serverUp) {
   WriteFileBytes(dir().file("QuorvelVentis.exe"), StandInBytes(1));
 }
 
-void UpdateScene::StartServer() { server_ = std::make_unique<ScriptedHttpServer>(kUpdatePort); }
+void UpdateScene::StartServer() {
+  // The port is fixed by the build; a run that just ended may hold it briefly.
+  for (int attempt = 0;; ++attempt) {
+    try {
+      server_ = std::make_unique<ScriptedHttpServer>(kUpdatePort);
+      return;
+    } catch (const std::runtime_error&) {
+      if (attempt >= 100) throw;
+      Sleep(200);
+    }
+  }
+}
 
 UpdateScene::~UpdateScene() {
   if (server_) server_->Stop();
