@@ -1,5 +1,6 @@
 #include "platform/extractor/archive_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -8,6 +9,7 @@ namespace extraction {
 namespace {
 
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50u;
+constexpr uint32_t kWindowSize = 65536;
 
 uint32_t LittleEndian32(const unsigned char* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -21,6 +23,7 @@ bool ArchiveFile::Open(const char* path) {
                           nullptr));
   position_ = 0;
   failed_ = false;
+  window_.clear();
   return static_cast<bool>(file_);
 }
 
@@ -62,18 +65,38 @@ voidpf ArchiveFile::OpenStream(voidpf opaque, const void*, int mode) {
 }
 
 uLong ArchiveFile::ReadStream(voidpf, voidpf stream, void* buffer, uLong size) {
-  auto* self = static_cast<ArchiveFile*>(stream);
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(self->position_);
-  at.OffsetHigh = static_cast<DWORD>(self->position_ >> 32);
-  DWORD read = 0;
-  if (!ReadFile(self->file_.get(), buffer, size, &read, &at)) {
-    // Reading at or past the end is a short read, not a failure.
-    if (GetLastError() != ERROR_HANDLE_EOF) self->failed_ = true;
-    read = 0;
+  return static_cast<ArchiveFile*>(stream)->ReadBuffered(buffer, size);
+}
+
+uLong ArchiveFile::ReadBuffered(void* buffer, uLong size) {
+  auto* out = static_cast<unsigned char*>(buffer);
+  uLong done = 0;
+  while (done < size) {
+    const uint64_t windowEnd = windowStart_ + window_.size();
+    if (position_ >= windowStart_ && position_ < windowEnd) {
+      const uint64_t available = windowEnd - position_;
+      const uLong take = static_cast<uLong>(std::min<uint64_t>(available, size - done));
+      std::memcpy(out + done, &window_[static_cast<size_t>(position_ - windowStart_)], take);
+      done += take;
+      position_ += take;
+      continue;
+    }
+    // Refill the window at the current position.
+    window_.resize(kWindowSize);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(position_);
+    at.OffsetHigh = static_cast<DWORD>(position_ >> 32);
+    DWORD read = 0;
+    if (!ReadFile(file_.get(), window_.data(), kWindowSize, &read, &at)) {
+      // Reading at or past the end is a short read, not a failure.
+      if (GetLastError() != ERROR_HANDLE_EOF) failed_ = true;
+      read = 0;
+    }
+    window_.resize(read);
+    windowStart_ = position_;
+    if (read == 0) break;
   }
-  self->position_ += read;
-  return read;
+  return done;
 }
 
 uLong ArchiveFile::WriteStream(voidpf, voidpf, const void*, uLong) { return 0; }

@@ -6,6 +6,7 @@
 #include <unzip.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/toolkit/handle.h"
 
@@ -47,9 +48,16 @@ class ArchiveFile {
   static int CloseStream(voidpf opaque, voidpf stream);
   static int StreamError(voidpf opaque, voidpf stream);
 
+  // Serves minizip's reads, most of which are a byte or a word of a header,
+  // from a window of the file: each ReadFile is a costly round trip under
+  // Wine. Writers are denied, so the window cannot go stale.
+  uLong ReadBuffered(void* buffer, uLong size);
+
   UniqueFile file_;
   uint64_t position_ = 0;  // minizip's position; reads are positioned, not sequential
   bool failed_ = false;
+  std::vector<unsigned char> window_;
+  uint64_t windowStart_ = 0;
 };
 
 struct ZipTraits {
