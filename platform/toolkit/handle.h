@@ -47,7 +47,6 @@ PLATFORM_RESOURCE_TRAITS(FindHandleTraits, HANDLE, INVALID_HANDLE_VALUE, ::FindC
 PLATFORM_RESOURCE_TRAITS(GdiObjectTraits, HGDIOBJ, nullptr, ::DeleteObject);
 PLATFORM_RESOURCE_TRAITS(MappedViewTraits, void*, nullptr, ::UnmapViewOfFile);
 PLATFORM_RESOURCE_TRAITS(SocketTraits, SOCKET, INVALID_SOCKET, ::closesocket);
-PLATFORM_RESOURCE_TRAITS(WindowTraits, HWND, nullptr, ::DestroyWindow);
 #undef PLATFORM_RESOURCE_TRAITS
 
 // A kernel handle whose "no handle" value is null (threads, events, mappings).
@@ -58,6 +57,5 @@ using UniqueFind = UniqueResource<FindHandleTraits>;
 using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
 using UniqueMappedView = UniqueResource<MappedViewTraits>;
 using UniqueSocket = UniqueResource<SocketTraits>;
-using UniqueWindow = UniqueResource<WindowTraits>;
 
 }  // namespace platform

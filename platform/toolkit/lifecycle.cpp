@@ -8,7 +8,6 @@
 
 #include "platform/download/download.h"
 #include "platform/extractor/extractor.h"
-#include "platform/toolkit/files.h"
 #include "platform/toolkit/heap.h"
 #include "platform/toolkit/message_pump.h"
 #include "platform/toolkit/program_directory.h"

@@ -18,14 +18,4 @@ std::wstring WideFromCodePage936(const char* text) {
   return WideFromCodePage936(std::string(text ? text : ""));
 }
 
-std::string CodePage936FromWide(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int n = WideCharToMultiByte(kCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(kCodePage, 0, text.data(), static_cast<int>(text.size()), &narrow[0], n,
-                      nullptr, nullptr);
-  return narrow;
-}
-
 }  // namespace platform
