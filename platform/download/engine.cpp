@@ -31,10 +31,18 @@ EngineSettings CurrentEngineSettings() {
   return g_settings;
 }
 
-bool CallbacksAllowed() {
-  if (g_shutDown.load()) return false;
+CallbackPermit::CallbackPermit() {
+  if (g_shutDown.load()) return;
   const ToolkitServices* services = g_services.load();
-  return services == nullptr || services->programEnding == nullptr || !services->programEnding();
+  if (services != nullptr && services->beginCallback != nullptr) {
+    if (!services->beginCallback()) return;
+    services_ = services;
+  }
+  granted_ = true;
+}
+
+CallbackPermit::~CallbackPermit() {
+  if (services_ != nullptr && services_->endCallback != nullptr) services_->endCallback();
 }
 
 std::mutex& LinkLock() {

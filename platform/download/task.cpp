@@ -105,7 +105,9 @@ void DownloadTask::Log(uint32_t connection, int32_t level, const std::string& te
 int32_t DownloadTask::CallDirect(int32_t event, uint32_t connection, int32_t value,
                                  int32_t secondValue, bool* called) {
   *called = false;
-  if (config.eventCallback == nullptr || !CallbacksAllowed()) return 0;
+  if (config.eventCallback == nullptr) return 0;
+  CallbackPermit permit;
+  if (!permit) return 0;
   *called = true;
   return config.eventCallback(event, connection, value, secondValue, Id());
 }
@@ -172,7 +174,8 @@ void DownloadTask::Run(std::shared_ptr<DownloadTask> task) {
       message = std::move(task->queue_.front());
       task->queue_.pop_front();
     }
-    if (!CallbacksAllowed()) continue;
+    CallbackPermit permit;
+    if (!permit) continue;
     if (message.isLog) {
       task->config.logCallback(message.connection, message.time.c_str(), message.text.c_str(),
                                message.value, task->Id());
@@ -195,8 +198,10 @@ void DownloadTask::Run(std::shared_ptr<DownloadTask> task) {
   task->file.Close();
 
   int32_t value = task->stopping.load() ? task->bytesReceived.load() : task->lastTotal.load();
-  if (CallbacksAllowed() && task->config.eventCallback != nullptr)
-    task->config.eventCallback(kEventTaskEnded, 0, value, 0, task->Id());
+  if (task->config.eventCallback != nullptr) {
+    CallbackPermit permit;
+    if (permit) task->config.eventCallback(kEventTaskEnded, 0, value, 0, task->Id());
+  }
 
   {
     std::lock_guard<std::mutex> lock(LinkLock());

@@ -34,6 +34,10 @@ bool g_oleStarted = false;
 std::atomic<HWND> g_handOver{nullptr};
 // Set by whichever road ends the program first; read from the engine's threads.
 std::atomic<bool> g_ending{false};
+// Callbacks from the engine's threads under way, counted under the lock that
+// also guards the start of the end, so that none begins once it has started.
+std::mutex g_callbackMutex;
+int g_callbacksUnderWay = 0;
 
 [[noreturn]] void FinishOnUserInterfaceThread(int32_t exitCode);
 
@@ -68,17 +72,51 @@ void ShutDownServices() {
   if (g_oleStarted) OleUninitialize();
 }
 
-[[noreturn]] void FinishOnUserInterfaceThread(int32_t exitCode) {
+void BeginTheEnd() {
+  std::lock_guard<std::mutex> lock(g_callbackMutex);
   g_ending.store(true);
+}
+
+bool CallbacksUnderWay() {
+  std::lock_guard<std::mutex> lock(g_callbackMutex);
+  return g_callbacksUnderWay > 0;
+}
+
+// An installation started from the download's last event force-closes the
+// application before it writes anything; ending the process under it would
+// leave the application half-replaced and not started again. Messages go on
+// meanwhile, since the callback may hand the end over to this thread.
+void AwaitCallbacksUnderWay() {
+  while (CallbacksUnderWay()) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+}
+
+[[noreturn]] void FinishOnUserInterfaceThread(int32_t exitCode) {
+  BeginTheEnd();
   RunCleanupList();
   ShutDownServices();
   ExitProcess(static_cast<UINT>(exitCode));
 }
 
-bool ServiceProgramEnding() { return ProgramEnding(); }
+bool ServiceBeginCallback() {
+  std::lock_guard<std::mutex> lock(g_callbackMutex);
+  if (g_ending.load()) return false;
+  ++g_callbacksUnderWay;
+  return true;
+}
+
+void ServiceEndCallback() {
+  std::lock_guard<std::mutex> lock(g_callbackMutex);
+  --g_callbacksUnderWay;
+}
+
 void ServiceFatalError(const char* message) { FatalError(message); }
 
-const ToolkitServices g_services = {ServiceProgramEnding, ServiceFatalError, ControlExists};
+const ToolkitServices g_services = {ServiceBeginCallback, ServiceEndCallback, ServiceFatalError,
+                                    ControlExists};
 
 }  // namespace
 
@@ -99,8 +137,6 @@ void RegisterCleanup(void (*routine)()) {
   if (std::find(g_cleanups.begin(), g_cleanups.end(), routine) == g_cleanups.end())
     g_cleanups.push_back(routine);
 }
-
-bool ProgramEnding() { return g_ending.load(); }
 
 bool OnUserInterfaceThread() { return g_uiThread != 0 && GetCurrentThreadId() == g_uiThread; }
 
@@ -130,7 +166,10 @@ void FatalError(const char* message) {
 }
 
 void ExitAfterEntry() {
-  // The window-closed road: the same end as EndProgram on this thread.
+  // The window-closed road: the same end as EndProgram on this thread, once
+  // no callback is under way any more.
+  BeginTheEnd();
+  AwaitCallbacksUnderWay();
   FinishOnUserInterfaceThread(0);
 }
 

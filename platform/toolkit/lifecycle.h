@@ -33,14 +33,13 @@ void RunMessageLoop();
 // then drops the clean-up list and ends the program with -1. Any thread.
 [[noreturn]] void FatalError(const char* message);
 
-// True once the end of the program has begun. Any thread.
-bool ProgramEnding();
-
 // True on the thread that called InitializeToolkit.
 bool OnUserInterfaceThread();
 
-// The platform's exit path after the program's entry has returned: the
-// clean-up list, the shut-down and the process exit with code 0.
+// The platform's exit path after the program's entry has returned: no further
+// callbacks from the engine, a wait for those under way (one of them may end
+// the program itself), then the clean-up list, the shut-down and the process
+// exit with code 0.
 [[noreturn]] void ExitAfterEntry();
 
 }  // namespace platform

@@ -10,8 +10,12 @@ struct WindowDescription;
 struct ControlDescription;
 
 struct ToolkitServices {
-  // True once the end of the program has begun (any thread).
-  bool (*programEnding)();
+  // Asked right before each callback into the program (any thread): false
+  // once the end of the program has begun, and the callback is then not made.
+  // A true answer is matched by endCallback when the callback has returned;
+  // the end after the windows are closed waits for callbacks under way.
+  bool (*beginCallback)();
+  void (*endCallback)();
   // Shows the fatal-error box with `message` (code page 936) and ends the
   // program with exit code -1. Any thread; never returns.
   void (*fatalError)(const char* message);

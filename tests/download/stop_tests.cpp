@@ -103,10 +103,10 @@ TEST_F(DownloadStopTask, DuringEventFourDetachesAfterOneCheck) {
 }
 
 std::atomic<bool> g_ending{false};
-bool ProgramEnding() { return g_ending.load(); }
+bool BeginCallback() { return !g_ending.load(); }
 
 TEST_F(DownloadStopTask, NoEventOnceTheProgramEnds) {
-  static const platform::ToolkitServices services = {ProgramEnding, nullptr, nullptr};
+  static const platform::ToolkitServices services = {BeginCallback, nullptr, nullptr, nullptr};
   g_ending = false;
   platform::ConnectDownloadEngine(&services);
   server_.Enqueue(ScriptedReply()

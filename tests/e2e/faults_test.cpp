@@ -16,7 +16,7 @@ std::vector<ArchiveEntry> Entries() {
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void ExpectUpdated(UpdateScene& scene) {
-  EXPECT_EQ(ReadFileBytes(scene.dir().file("QuorvelVentis.exe")), StandInBytes(2));
+  EXPECT_EQ(StandInVersionOf(scene.dir().file("QuorvelVentis.exe")), 2);
   EXPECT_EQ(ReadFileBytes(scene.dir().file("data\\x.dat")), "new");
   std::vector<std::string> starts = StandInStarts(scene.dir());
   ASSERT_FALSE(starts.empty());
@@ -106,7 +106,16 @@ TEST(E2eFaults, ClosingTheWindowsDuringTheInstallationStillEndsNormally) {
   EXPECT_TRUE(WaitUntil([&] { return !scene.ApplicationRunning(); }, 20000));
   PostMessageW(start, WM_CLOSE, 0, 0);
   DWORD code = 0;
-  EXPECT_TRUE(scene.run().process().WaitForExit(15000, &code));
+  EXPECT_TRUE(scene.run().process().WaitForExit(30000, &code));
   CloseHandle(held);
   EXPECT_EQ(code, 0u);
+  // The entries before the held file are in place and the new version runs.
+  EXPECT_EQ(StandInVersionOf(scene.dir().file("QuorvelVentis.exe")), 2);
+  EXPECT_EQ(ReadFileBytes(scene.dir().file("data\\x.dat")), "old");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        std::vector<std::string> starts = StandInStarts(scene.dir());
+        return starts.size() == 2 && starts.back().substr(0, 4) == "2.0 ";
+      },
+      10000));
 }

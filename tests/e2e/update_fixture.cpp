@@ -50,6 +50,14 @@ std::string StandInBytes(int version) {
   return ReadFileBytes(HostPath(version == 1 ? STANDIN_V1_EXE : STANDIN_V2_EXE));
 }
 
+int StandInVersionOf(const std::string& path) {
+  std::string bytes = ReadFileBytes(path);
+  for (int version : {1, 2}) {
+    if (bytes == StandInBytes(version)) return version;
+  }
+  return 0;
+}
+
 std::vector<std::string> StandInStarts(const TempDir& dir) {
   std::istringstream in(ReadFileBytes(dir.file("starts.log")));
   std::vector<std::string> lines;

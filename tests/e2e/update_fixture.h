@@ -26,6 +26,8 @@ std::string MakeSignedArchive(const std::vector<ArchiveEntry>& entries);
 
 // The stand-in application's executable, version 1 or 2.
 std::string StandInBytes(int version);
+// 1 or 2 when the file holds that stand-in, 0 otherwise.
+int StandInVersionOf(const std::string& path);
 
 // Lines of the stand-in's starts.log in `dir`: "<version> <path> <show> <cwd>".
 std::vector<std::string> StandInStarts(const testing_support::TempDir& dir);

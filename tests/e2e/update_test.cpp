@@ -27,7 +27,7 @@ void ExpectInstalled(UpdateScene& scene) {
   const TempDir& dir = scene.dir();
   EXPECT_EQ(ReadFileBytes(dir.file("bin\\a.dll")), "new library");
   EXPECT_EQ(ReadFileBytes(dir.file("data.bin")), "new data");
-  EXPECT_EQ(ReadFileBytes(dir.file("QuorvelVentis.exe")), StandInBytes(2));
+  EXPECT_EQ(StandInVersionOf(dir.file("QuorvelVentis.exe")), 2);
   EXPECT_FALSE(Exists(dir.file("pakron.zip")));
   EXPECT_FALSE(Exists(dir.file("pakron.exe")));
   std::vector<std::string> starts = StandInStarts(dir);
@@ -39,7 +39,7 @@ void ExpectInstalled(UpdateScene& scene) {
 // started again.
 void ExpectRestartedUnchanged(UpdateScene& scene) {
   const TempDir& dir = scene.dir();
-  EXPECT_EQ(ReadFileBytes(dir.file("QuorvelVentis.exe")), StandInBytes(1));
+  EXPECT_EQ(StandInVersionOf(dir.file("QuorvelVentis.exe")), 1);
   EXPECT_FALSE(Exists(dir.file("bin")));
   EXPECT_EQ(ReadFileBytes(dir.file("data.bin")), "old data");
   EXPECT_FALSE(scene.ApplicationRunning());
@@ -156,6 +156,6 @@ TEST(E2eUpdate, ClosingTheWindowsDuringTheDownloadLeavesTheApplicationAlone) {
   EXPECT_EQ(scene.run().ExitCode(10000), 0u);
   Sleep(1000);  // time for a stray installation to show itself
   EXPECT_TRUE(scene.ApplicationRunning());
-  EXPECT_EQ(ReadFileBytes(scene.dir().file("QuorvelVentis.exe")), StandInBytes(1));
+  EXPECT_EQ(StandInVersionOf(scene.dir().file("QuorvelVentis.exe")), 1);
   EXPECT_EQ(StandInStarts(scene.dir()).size(), 1u);
 }

@@ -246,7 +246,7 @@ bool ControlExists(const platform::WindowDescription& window, const platform::Co
 }
 
 TEST_F(ExtractionTest, AControlThatIsGoneHearsNothingButTheArchiveIsInstalled) {
-  static const platform::ToolkitServices services = {nullptr, nullptr, &ControlExists};
+  static const platform::ToolkitServices services = {nullptr, nullptr, nullptr, &ControlExists};
   platform::ConnectArchiveExtractor(&services);
   const std::string zip = MakeZip({File("a", "a"), File("b", "b")});
   for (bool there : {false, true}) {

@@ -3,6 +3,10 @@
 //             with 7 from another thread while this thread pumps messages
 //   fatal     registers a clean-up routine and raises a fatal error
 //   alloc N   makes the N-th allocation of the global state fail
+//   closed-during-callback CODE
+//             takes the window-closed exit while the last event of a failed
+//             download is being handled; the handler writes "C" after 1 s,
+//             then ends the program with CODE, or returns when CODE is "return"
 // Each clean-up routine appends a line to LOG, naming the thread it ran on.
 #include <windows.h>
 
@@ -11,6 +15,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/download/download.h"
 #include "platform/toolkit/heap.h"
 #include "platform/toolkit/lifecycle.h"
 #include "updater/globals.h"
@@ -28,6 +33,37 @@ void Append(const char* line) {
 
 void CleanupA() { Append("A"); }
 void CleanupB() { Append("B"); }
+
+HANDLE g_handling;
+int g_endCode = -1;  // -1: return from the handler
+
+int32_t SlowLastEvent(int32_t event, uint32_t, int32_t, int32_t, uint32_t) {
+  if (event != 4) return 0;
+  SetEvent(g_handling);
+  Sleep(1000);
+  Append("C");
+  if (g_endCode >= 0) platform::EndProgram(g_endCode);
+  return 0;
+}
+
+// A download that fails at once: nothing listens on port 1.
+void StartFailingDownload() {
+  platform::SetEngineSettingsForTesting({10, 1, 20480});
+  static platform::Download object{};
+  static char url[] = "http://127.0.0.1:1/pakron.zip";
+  static char local[MAX_PATH];
+  std::snprintf(local, sizeof local, "%s.zip", g_log);
+  platform::TaskParam params = {};
+  params.Options = 0x1000;
+  params.Url = url;
+  params.LocalPath = local;
+  params.Connections = 1;
+  params.ConnectTimeout = params.SendTimeout = params.ReceiveTimeout = 2000;
+  params.StopGrace = 1000;
+  params.ReceiveSize = 10240;
+  params.EventCallback = SlowLastEvent;
+  if (!platform::StartTask(&object, &params)) std::exit(4);
+}
 
 }  // namespace
 
@@ -57,6 +93,14 @@ int main(int argc, char** argv) {
     InitGlobals();
     Append("globals made");  // must never be reached
     return 3;
+  }
+  if (std::strcmp(mode, "closed-during-callback") == 0 && argc > 3) {
+    platform::RegisterCleanup(CleanupA);
+    g_endCode = std::strcmp(argv[3], "return") == 0 ? -1 : std::atoi(argv[3]);
+    g_handling = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    StartFailingDownload();
+    if (WaitForSingleObject(g_handling, 10000) != WAIT_OBJECT_0) return 5;
+    platform::ExitAfterEntry();
   }
   return 2;
 }

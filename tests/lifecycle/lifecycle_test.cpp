@@ -42,6 +42,26 @@ TEST(ProgramEnd, FatalErrorShowsTheBoxAndEndsWithMinusOneWithoutCleanup) {
   EXPECT_EQ(ReadFileBytes(dir.file("log.txt")), "");
 }
 
+// Closing the windows while the download's last event is being handled (the
+// installation) waits for the handler: it may end the program itself, with the
+// clean-up, or return and leave the end to the window-closed road.
+TEST(ProgramEnd, WindowClosedEndWaitsForTheLastDownloadEventUnderWay) {
+  const struct {
+    const char* arg;
+    DWORD code;
+  } cases[] = {{"6", 6u}, {"return", 0u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arg);
+    TempDir dir;
+    WatchedProcess probe(
+        ProbeCommand(dir.file("log.txt"), std::string("closed-during-callback ") + c.arg));
+    DWORD code = 0;
+    ASSERT_TRUE(probe.WaitForExit(15000, &code));
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(ReadFileBytes(dir.file("log.txt")), "C other\nA ui\n");
+  }
+}
+
 // The global state takes blocks of 4, 80, 1, 1, 10, 18, 1 and 34 bytes; each
 // failing allocation names its own size.
 TEST(ProgramEnd, FailedAllocationOfTheGlobalStateNamesItsSize) {

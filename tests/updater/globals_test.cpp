@@ -26,12 +26,13 @@ std::vector<char*> TextFields(const platform::TaskParam& p) {
 }
 
 bool g_ending = false;
-bool ProgramEnding() { return g_ending; }
+bool BeginCallback() { return !g_ending; }
 void NoFatalError(const char*) { std::abort(); }
 bool NoControl(const platform::WindowDescription&, const platform::ControlDescription&) {
   return false;
 }
-const platform::ToolkitServices kServices = {ProgramEnding, NoFatalError, NoControl};
+const platform::ToolkitServices kServices = {BeginCallback, nullptr, NoFatalError,
+                                              NoControl};
 
 }  // namespace
 
