@@ -32,11 +32,10 @@ bool g_oleStarted = false;
 // Read by other threads when they hand the end over; cleared when the channel
 // closes so that late callers end the process themselves.
 std::atomic<HWND> g_handOver{nullptr};
-// Set by whichever road ends the program first; read from the engine's threads.
-std::atomic<bool> g_ending{false};
-// Callbacks from the engine's threads under way, counted under the lock that
-// also guards the start of the end, so that none begins once it has started.
+// Whether the end has begun, and the callbacks from the engine's threads under
+// way: one lock for both, so that no callback begins once the end has.
 std::mutex g_callbackMutex;
+bool g_ending = false;
 int g_callbacksUnderWay = 0;
 
 [[noreturn]] void FinishOnUserInterfaceThread(int32_t exitCode);
@@ -74,7 +73,7 @@ void ShutDownServices() {
 
 void BeginTheEnd() {
   std::lock_guard<std::mutex> lock(g_callbackMutex);
-  g_ending.store(true);
+  g_ending = true;
 }
 
 bool CallbacksUnderWay() {
@@ -103,7 +102,7 @@ void AwaitCallbacksUnderWay() {
 
 bool ServiceBeginCallback() {
   std::lock_guard<std::mutex> lock(g_callbackMutex);
-  if (g_ending.load()) return false;
+  if (g_ending) return false;
   ++g_callbacksUnderWay;
   return true;
 }
