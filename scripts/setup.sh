@@ -25,16 +25,15 @@ add_deb_src() {
   local out=/etc/apt/sources.list.d/updater-deb-src.sources
   [ -f "$out" ] && return 0
   local have=0
-  shopt -s nullglob
   for f in /etc/apt/sources.list.d/*.sources; do
-    [ "$f" = "$out" ] && continue
+    [ -e "$f" ] && [ "$f" != "$out" ] || continue
     grep -q '^Types:.*deb-src' "$f" && have=1
   done
   if [ -f /etc/apt/sources.list ] && grep -q '^deb-src ' /etc/apt/sources.list; then have=1; fi
   [ "$have" -eq 1 ] && return 0
   {
     for f in /etc/apt/sources.list.d/*.sources; do
-      [ "$f" = "$out" ] && continue
+      [ -e "$f" ] && [ "$f" != "$out" ] || continue
       awk 'BEGIN{RS="";ORS="\n\n"} /(^|\n)Types:[ \t]*deb([ \t]|\n|$)/ {sub(/Types:[ \t]*deb/,"Types: deb-src"); print}' "$f"
     done
   } | as_root tee "$out.tmp" >/dev/null
