@@ -8,7 +8,7 @@ deps="$root/build/deps"
 
 packages=(
   cmake make g++-mingw-w64-i686-posix libz-mingw-w64-dev googletest
-  wine wine32:i386 xvfb xauth fonts-wqy-microhei imagemagick x11-utils
+  wine wine32:i386 fonts-wine xvfb xauth fonts-wqy-microhei imagemagick x11-utils
   python3 curl unzip zip dpkg-dev
 )
 

@@ -18,7 +18,7 @@ wine_env_start() {
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   fi
 
-  if [ ! -f "$WINEPREFIX/.updater-ready-2" ]; then
+  if [ ! -f "$WINEPREFIX/.updater-ready-3" ]; then
     rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
@@ -40,7 +40,7 @@ wine_env_start() {
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.updater-ready-2"
+    touch "$WINEPREFIX/.updater-ready-3"
   fi
 
   wineserver -p
