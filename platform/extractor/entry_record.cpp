@@ -82,6 +82,7 @@ bool ReadEntryRecord(unzFile zip, const ArchiveFile& archive, EntryRecord* recor
   record->name.assign(name.data(), info.size_filename);
   record->externalAttributes = static_cast<uint32_t>(info.external_fa);
   record->dosDateTime = static_cast<uint32_t>(info.dosDate);
+  record->size = info.uncompressed_size;
   return true;
 }
 

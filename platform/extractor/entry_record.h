@@ -15,6 +15,7 @@ struct EntryRecord {
   std::string name;  // as stored: ANSI text, "/" or "\" between parts
   uint32_t externalAttributes = 0;
   uint32_t dosDateTime = 0;  // date in the upper half, time in the lower
+  uint64_t size = 0;         // the declared uncompressed size
   std::string localExtra;    // the local header's extra field
   bool isDirectory() const;  // MS-DOS directory bit or the Unix one (bit 30)
 };

@@ -31,13 +31,18 @@ UniqueFile CreateTarget(const std::string& path, DWORD attributes, InUseWait* wa
   }
 }
 
-bool CopyData(unzFile zip, HANDLE file) {
+// minizip checks the CRC-32 only when the declared size was read, and it ends
+// data that runs out early (a stored entry cut short, a deflate stream that
+// finishes first) as if it were complete; so the bytes written are counted.
+bool CopyData(unzFile zip, HANDLE file, uint64_t size) {
   static_assert(kChunkSize <= 65536, "a chunk stays a small stack buffer");
   char chunk[kChunkSize];
+  uint64_t total = 0;
   for (;;) {
     const int got = unzReadCurrentFile(zip, chunk, kChunkSize);
     if (got < 0) return false;
-    if (got == 0) return true;
+    if (got == 0) return total == size;
+    total += static_cast<uint64_t>(got);
     DWORD written = 0;
     if (!WriteFile(file, chunk, static_cast<DWORD>(got), &written, nullptr) ||
         written != static_cast<DWORD>(got)) {
@@ -74,7 +79,7 @@ bool WriteFileEntry(unzFile zip, const EntryRecord& record, const std::string& p
       return false;
     }
     // The CRC-32 is checked when the data is closed, after the last chunk.
-    const bool copied = CopyData(zip, file.get());
+    const bool copied = CopyData(zip, file.get(), record.size);
     written = unzCloseCurrentFile(zip) == UNZ_OK && copied;
     if (written) {
       const EntryTimes times = TimesOfEntry(record.dosDateTime, record.localExtra);

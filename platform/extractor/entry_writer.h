@@ -33,8 +33,8 @@ uint32_t CreationAttributes(uint32_t externalAttributes);
 // file's attributes are cleared, the file is created shared with nobody,
 // retried while it is in use and `wait` allows, filled in chunks of 16,384
 // bytes, given the entry's times, closed and left with normal attributes.
-// False when it cannot be created or a read or write fails (what was written
-// stays). The folder must exist. Closes the entry's data in every case.
+// False when it cannot be created, a read or write fails, or the data ends
+// before the entry's declared size (what was written stays). The folder must exist. Closes the entry's data in every case.
 bool WriteFileEntry(unzFile zip, const EntryRecord& record, const std::string& path, InUseWait* wait);
 
 }  // namespace extraction

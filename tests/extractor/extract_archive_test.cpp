@@ -154,6 +154,41 @@ TEST_F(ExtractionTest, CorruptDataEndsTheWalkAndLeavesAReplaceableFile) {
   EXPECT_TRUE(Replaceable("broken.bin"));
 }
 
+// Data that runs out before the entry's declared size leaves a short file that
+// must not pass as installed, though its CRC-32 matches what was read.
+TEST_F(ExtractionTest, DataShorterThanItsDeclaredSizeEndsTheWalk) {
+  // Adds `delta` to the compressed (local 18, central 20) or uncompressed
+  // (local 22, central 24) size of entry 1 in both of its records.
+  const auto grow = [](std::string zip, bool compressed, int32_t delta) {
+    const size_t local = LocalHeaderAt(zip, 1) + (compressed ? 18 : 22);
+    const size_t central = CentralRecordAt(zip, 1) + (compressed ? 20 : 24);
+    Put32(zip, local, Get32(zip, local) + static_cast<uint32_t>(delta));
+    Put32(zip, central, Get32(zip, central) + static_cast<uint32_t>(delta));
+    return zip;
+  };
+  const std::string body = Noise(40000, 5);
+  const std::string deflated =
+      MakeZip({File("first.txt", "1"), File("short.bin", body), File("last.txt", "3")});
+  const std::string stored =
+      MakeZip({File("first.txt", "1"), File("short.bin", body, 0), File("last.txt", "3")});
+  const struct {
+    const char* what;
+    std::string zip;
+  } cases[] = {
+      {"deflate stream ends before the declared size", grow(deflated, false, 1000)},
+      {"stored, declared size beyond the data", grow(stored, false, 1)},
+      {"stored, compressed size below the declared size", grow(stored, true, -1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::RemoveTree(target);
+    EXPECT_EQ(0, Extract(c.zip));
+    EXPECT_EQ("1", Read("first.txt"));
+    EXPECT_FALSE(Exists("last.txt"));
+    EXPECT_TRUE(Replaceable("short.bin"));
+  }
+}
+
 // What the archive check saw of the handle it was given.
 struct CheckSighting {
   bool startsWithSignature = false;
