@@ -84,14 +84,15 @@ int32_t ExtractArchive(const WindowDescription& window, const ControlDescription
   if (IsAbsent(archivePath) || IsAbsent(targetDirectory)) return -1;
   if (GetFileAttributesA(archivePath) == INVALID_FILE_ATTRIBUTES) return -1;
 
-  const std::string target = targetDirectory;
-  if (!DirectoryExists(target) && !CreateDirectoryTree(target)) return 0;
-
   ArchiveFile archive;
   if (!archive.Open(archivePath) || !archive.StartsLikeZip()) return 0;
   if (check != nullptr && !check(archive.handle())) return 0;
   UniqueZip zip(archive.OpenZip());
   if (!zip) return 0;
+
+  // Only an archive that has passed every check may leave a trace on disk.
+  const std::string target = targetDirectory;
+  if (!DirectoryExists(target) && !CreateDirectoryTree(target)) return 0;
 
   const WalkEnd end = Walk(zip.get(), archive, target, progress);
   if (end == WalkEnd::StoppedByHandler) return 1;

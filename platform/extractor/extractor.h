@@ -19,9 +19,10 @@ using ArchiveCheck = bool (*)(HANDLE file);
 // central-directory order, through the extractor control `extractor` of
 // `window`, whose progress handler is raised after each entry. Result: 1 done
 // (or the walk ended at an unreadable or unsupported entry), 0 failure, -1 an
-// absent argument or nothing at the archive path. When `check` is given and
-// refuses the opened archive, nothing is written and the result is 0. Runs on
-// the calling thread, any thread.
+// absent argument or nothing at the archive path. A missing target directory
+// is created (with its parents) only once the archive is open and checked: an
+// archive that cannot be read as a ZIP, or that `check` (when given) refuses,
+// writes nothing at all and gives 0. Runs on the calling thread, any thread.
 // Progress: i * 100 / n after entry i of the n readable ones, then 100 once the
 // walk is over, unless the handler ended it; a control that no longer exists
 // hears nothing, and the archive is extracted all the same. An entry whose name

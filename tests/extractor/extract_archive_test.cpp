@@ -114,7 +114,8 @@ TEST_F(ExtractionTest, ArchivesThatCannotBeReadAreRefusedWithoutWriting) {
     testing_support::RemoveTree(target);
     progress.clear();
     EXPECT_EQ(0, Extract(c.bytes));
-    EXPECT_TRUE(Listing(target).empty());
+    // Not even the missing target directory is made for an archive refused.
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
     EXPECT_TRUE(progress.empty());
   }
 }
@@ -139,6 +140,7 @@ TEST_F(ExtractionTest, AbsentArgumentsOrNoArchiveGiveMinusOne) {
   // Something is there, but it is a folder, not an archive.
   EXPECT_EQ(
       0, platform::ExtractArchive(kExtractorWindow, kExtractorControl, store.path().c_str(), target.c_str()));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
 }
 
 TEST_F(ExtractionTest, CorruptDataEndsTheWalkAndLeavesAReplaceableFile) {
@@ -228,6 +230,7 @@ TEST_F(ExtractionTest, ArchiveCheckSeesTheOpenedArchiveAndMayRefuseIt) {
     EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), sighting.writerError);
     EXPECT_TRUE(sighting.readerAdmitted);
     EXPECT_EQ(answer ? (Names{"bin\\", "bin\\a.dll"}) : Names{}, Listing(target));
+    EXPECT_EQ(answer, GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES);
   }
 }
 
