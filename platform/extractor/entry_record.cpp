@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/extractor/archive_file.h"
+#include "platform/extractor/extra_field.h"
 
 namespace platform {
 namespace extraction {
@@ -16,6 +17,7 @@ constexpr uint32_t kMethodDeflated = 8;
 constexpr uint32_t kFlagEncrypted = 0x0001;
 constexpr uint32_t kFlagDataDescriptor = 0x0008;
 constexpr uint32_t kSizeInZip64Extra = 0xFFFFFFFFu;
+constexpr uint32_t kZip64Tag = 0x0001;
 constexpr uint32_t kDosDirectory = 0x10;
 constexpr uint32_t kUnixDirectory = 0x40000000u;
 
@@ -25,7 +27,28 @@ uint32_t Read16(const unsigned char* bytes) {
 
 uint32_t Read32(const unsigned char* bytes) { return Read16(bytes) | Read16(bytes + 2) << 16; }
 
-bool SizeAgrees(uint32_t local, ZPOS64_T central) { return local == kSizeInZip64Extra || local == central; }
+// A local ZIP64 block holds both sizes, the uncompressed one first.
+struct Zip64Sizes {
+  bool found = false;
+  ZPOS64_T uncompressed = 0, compressed = 0;
+};
+
+Zip64Sizes LocalZip64Sizes(const std::string& extra) {
+  Zip64Sizes sizes;
+  size_t at = 0, size = 0;
+  if (!FindExtraBlock(extra, kZip64Tag, &at, &size) || size < 16) return sizes;
+  sizes.found = true;
+  sizes.uncompressed = ReadLe32(extra, at) | static_cast<uint64_t>(ReadLe32(extra, at + 4)) << 32;
+  sizes.compressed = ReadLe32(extra, at + 8) | static_cast<uint64_t>(ReadLe32(extra, at + 12)) << 32;
+  return sizes;
+}
+
+// The marker defers a local size to the ZIP64 block; without that block, or
+// with another size in it, the local header does not vouch for the entry.
+bool SizeAgrees(uint32_t local, ZPOS64_T central, bool zip64Found, ZPOS64_T zip64) {
+  if (local == kSizeInZip64Extra) return zip64Found && zip64 == central;
+  return local == central;
+}
 
 // Locates the local header from where minizip placed the entry's data (header,
 // name, extra field, data) and compares it field by field with the central
@@ -46,15 +69,20 @@ bool CheckLocalHeader(unzFile zip, const ArchiveFile& archive, const unz_file_in
   if (Read16(header + 8) != info.compression_method) return false;
   if (Read16(header + 26) != info.size_filename) return false;
   if (Read16(header + 28) != static_cast<uint32_t>(extraSize)) return false;
-  if ((flags & kFlagDataDescriptor) == 0) {
-    if (Read32(header + 14) != info.crc) return false;
-    if (!SizeAgrees(Read32(header + 18), info.compressed_size)) return false;
-    if (!SizeAgrees(Read32(header + 22), info.uncompressed_size)) return false;
-  }
 
   localExtra->assign(static_cast<size_t>(extraSize), '\0');
-  return extraSize == 0 || archive.ReadAt(headerAt + kLocalHeaderSize + info.size_filename, &(*localExtra)[0],
-                                          static_cast<uint32_t>(extraSize));
+  if (extraSize != 0 && !archive.ReadAt(headerAt + kLocalHeaderSize + info.size_filename, &(*localExtra)[0],
+                                        static_cast<uint32_t>(extraSize))) {
+    return false;
+  }
+  if ((flags & kFlagDataDescriptor) == 0) {
+    if (Read32(header + 14) != info.crc) return false;
+    const Zip64Sizes zip64 = LocalZip64Sizes(*localExtra);
+    if (!SizeAgrees(Read32(header + 18), info.compressed_size, zip64.found, zip64.compressed)) return false;
+    if (!SizeAgrees(Read32(header + 22), info.uncompressed_size, zip64.found, zip64.uncompressed))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace

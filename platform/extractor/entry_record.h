@@ -24,7 +24,9 @@ struct EntryRecord {
 // for reading. False when the entry cannot be read, is encrypted, is neither
 // stored nor deflated, or its local header disagrees with its central record
 // (signature, method, name length and, unless the local flags defer them to a
-// data descriptor, CRC-32 and both sizes). On false no entry data is open.
+// data descriptor, CRC-32 and both sizes; a local size 0xFFFFFFFF agrees only
+// through the same size in the local ZIP64 block). On false no entry data is
+// open.
 bool ReadEntryRecord(unzFile zip, const ArchiveFile& archive, EntryRecord* record);
 
 }  // namespace extraction

@@ -68,5 +68,67 @@ TEST_F(ExtractionTest, EntriesThatDisagreeOrAreUnsupportedEndTheWalk) {
   }
 }
 
+// 0xFFFFFFFF in a local size says "see the ZIP64 field"; it agrees with the
+// central record only through sizes found there.
+TEST_F(ExtractionTest, LocalSizeMarkersAgreeOnlyThroughMatchingZip64Sizes) {
+  constexpr uint32_t kMarker = 0xFFFFFFFFu;
+  constexpr uint32_t kUnknownTag = 0xCAFE;
+  struct Zip64Case {
+    const char* what;
+    bool compressedMarker, uncompressedMarker;
+    // Edits the local extra field of the second entry (at `extra`, 20 bytes:
+    // tag, size, uncompressed and compressed sizes, filled from the central record).
+    std::function<void(std::string& zip, size_t extra)> edit;
+    bool installable;
+  };
+  const auto none = [](std::string&, size_t) {};
+  const Zip64Case cases[] = {
+      {"markers, no ZIP64 field", true, true, [](std::string& z, size_t e) { Put16(z, e, kUnknownTag); },
+       false},
+      {"markers, ZIP64 uncompressed size differs", true, true,
+       [](std::string& z, size_t e) { Put32(z, e + 4, Get32(z, e + 4) + 1); }, false},
+      {"compressed marker, ZIP64 compressed size differs", true, false,
+       [](std::string& z, size_t e) { Put32(z, e + 16, 1); }, false},
+      {"markers, ZIP64 field too short for both sizes", true, true,
+       [](std::string& z, size_t e) {
+         Put16(z, e + 2, 8);  // the last 8 bytes become a block of their own
+         Put16(z, e + 12, kUnknownTag);
+         Put16(z, e + 14, 4);
+       },
+       false},
+      {"markers, matching ZIP64 sizes", true, true, none, true},
+      {"uncompressed marker only, matching ZIP64 sizes", false, true, none, true},
+      {"no markers, ZIP64 field of zeros", false, false,
+       [](std::string& z, size_t e) {
+         for (size_t at = e + 4; at < e + 20; at += 4) Put32(z, at, 0);
+       },
+       true},
+  };
+  Entry second = File("second.txt", "second second second");
+  second.localExtra = std::string(20, '\0');
+  Put16(second.localExtra, 0, 0x0001);
+  Put16(second.localExtra, 2, 16);
+  const std::string clean = MakeZip({File("first.txt", "first"), second, File("third.txt", "third")});
+  for (const Zip64Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::RemoveTree(target);
+    std::string zip = clean;
+    const size_t local = LocalHeaderAt(zip, 1);
+    const size_t central = CentralRecordAt(zip, 1);
+    const size_t extra = local + 30 + Get16(zip, local + 26);
+    Put32(zip, extra + 4, Get32(zip, central + 24));   // uncompressed, low half
+    Put32(zip, extra + 12, Get32(zip, central + 20));  // compressed, low half
+    if (c.compressedMarker) Put32(zip, local + 18, kMarker);
+    if (c.uncompressedMarker) Put32(zip, local + 22, kMarker);
+    c.edit(zip, extra);
+    EXPECT_EQ(1, Extract(zip));
+    EXPECT_EQ(c.installable ? (Names{"first.txt", "second.txt", "third.txt"}) : Names{"first.txt"},
+              Listing(target));
+    if (c.installable) {
+      EXPECT_EQ("second second second", Read("second.txt"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace extractor_tests
