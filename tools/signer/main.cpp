@@ -7,11 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/signature/read_at.h"
-#include "platform/signature/signature.h"
-#include "platform/signature/signature_block.h"
-#include "platform/toolkit/handle.h"
 #include "tools/signer/archive_signer.h"
+#include "tools/signer/archive_verifier.h"
 #include "tools/signer/hex.h"
 #include "tools/signer/signing_key.h"
 
@@ -97,22 +94,10 @@ int Verify(const std::string& publicKeyHex, const std::string& archive) {
   if (!ParseHex(publicKeyHex, publicKey, sizeof(publicKey))) {
     return Fail("the public key must be 128 hex digits (X then Y)");
   }
-  platform::UniqueFile file(::CreateFileA(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return Fail(archive + ": cannot open");
-  if (platform::VerifyArchiveSignature(file.get(), publicKey)) {
-    std::printf("%s: signature valid\n", archive.c_str());
-    return kOk;
-  }
-  // Tell the maker which half failed: the layout or the cryptography.
-  namespace block = platform::signature_block;
-  uint64_t size = 0;
-  uint8_t tail[block::kTailSize];
-  const bool laidOut = platform::FileSize(file.get(), size) && size >= block::kTailSize &&
-                       platform::ReadAt(file.get(), size - block::kTailSize, tail, sizeof(tail)) &&
-                       block::IsSignedTail(tail);
-  return Fail(archive + (laidOut ? ": signature invalid (another key, or the archive was changed)"
-                                 : ": no signature block of ours at the end of the archive"));
+  const VerifyStatus status = VerifyArchive(archive, publicKey);
+  if (status != VerifyStatus::kValid) return Fail(archive + ": " + DescribeVerifyStatus(status));
+  std::printf("%s: %s\n", archive.c_str(), DescribeVerifyStatus(status));
+  return kOk;
 }
 
 }  // namespace
