@@ -5,9 +5,11 @@
 #include <string>
 
 #include "platform/signature/signature_block.h"
+#include "tests/extractor/zip_fixture.h"
 #include "tests/signature/archive_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/signer/archive_signer.h"
+#include "tools/signer/archive_verifier.h"
 #include "tools/signer/hex.h"
 #include "unzip.h"
 
@@ -17,10 +19,14 @@ namespace {
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
+using update_signer::InstallationStop;
 using update_signer::SignArchive;
 using update_signer::SigningKey;
 using update_signer::SignStatus;
+using update_signer::VerifyArchive;
+using update_signer::VerifyStatus;
 namespace block = platform::signature_block;
+namespace zf = extractor_tests;
 
 std::string PlainArchive(const TempDir& dir, const char* comment = nullptr) {
   const std::string path = dir.file("fixture.zip");
@@ -92,6 +98,102 @@ TEST(SignatureSigner, SigningAgainReplacesOurBlockAndKeepsEveryEntryReadable) {
   }
   unzClose(zip);
   EXPECT_EQ(3000 + kStoredSize, total);
+}
+
+// `zip` (which has no comment) with our block as its comment and a valid
+// signature by `key`, made without the signer's checks, as another tool might.
+std::string SignedRegardless(std::string zip, const SigningKey& key) {
+  block::WriteLe16(reinterpret_cast<uint8_t*>(&zip[zip.size() - 2]), block::kBlockSize);
+  uint8_t header[block::kHeaderSize];
+  block::WriteHeader(header);
+  zip.append(reinterpret_cast<const char*>(header), sizeof(header));
+  zip.append(block::kSignatureSize, '\0');
+  Resign(zip, key);
+  return zip;
+}
+
+// Sets `bits` in the flags, or the method, of entry `index`, in its local
+// header and its central record alike.
+std::string WithFlags(std::string zip, int index, uint32_t bits) {
+  const size_t local = zf::LocalHeaderAt(zip, index) + 6;
+  const size_t central = zf::CentralRecordAt(zip, index) + 8;
+  zf::Put16(zip, local, zf::Get16(zip, local) | bits);
+  zf::Put16(zip, central, zf::Get16(zip, central) | bits);
+  return zip;
+}
+std::string WithMethod(std::string zip, int index, uint32_t method) {
+  zf::Put16(zip, zf::LocalHeaderAt(zip, index) + 8, method);
+  zf::Put16(zip, zf::CentralRecordAt(zip, index) + 10, method);
+  return zip;
+}
+
+// Archives whose signature would be valid but that the updater would install
+// not at all or only in part: sign refuses each and leaves it untouched, and
+// verify refuses it once it is signed all the same; both name the entry.
+TEST(SignatureSigner, SignAndVerifyRefuseWhatTheUpdaterWouldNotInstallNamingTheEntry) {
+  TempDir dir;
+  SigningKey key;
+  MakeKey(key);
+  const std::string good = zf::MakeZip({zf::File("readme.txt", std::string(500, 'r')),
+                                        zf::Directory("bin/"),
+                                        zf::File("bin/app.dll", std::string(2000, 'd'))});
+  std::string localCrcChanged = good;
+  const size_t crc = zf::LocalHeaderAt(localCrcChanged, 2) + 14;
+  zf::Put32(localCrcChanged, crc, zf::Get32(localCrcChanged, crc) ^ 1u);
+
+  const struct {
+    const char* name;
+    std::string bytes;
+    int32_t index;
+    std::string entry;
+    const char* reason;  // a word the reason must hold
+  } cases[] = {
+      {"bytes before the first entry", "MZ self-extractor stub" + good, 0, "readme.txt", "begin"},
+      {"empty first name", zf::MakeZip({zf::File("", "x"), zf::File("app.exe", "y")}), 0, "",
+       "empty"},
+      // Past the first look (the size's upper half counts there), but not a name.
+      {"empty first name of a large entry",
+       zf::MakeZip({zf::File("", std::string(70000, 'x'), 0), zf::File("app.exe", "y")}), 0, "",
+       "refuses its name"},
+      {"bzip2 entry", WithMethod(good, 2, 12), 2, "bin/app.dll", "bzip2"},
+      {"LZMA entry", WithMethod(good, 0, 14), 0, "readme.txt", "LZMA"},
+      {"encrypted entry", WithFlags(good, 2, 0x0001), 2, "bin/app.dll", "encrypted"},
+      {"local header disagrees", localCrcChanged, 2, "bin/app.dll", "local header"},
+      {"name leading out", zf::MakeZip({zf::File("readme.txt", "a"), zf::File("../outside.dll", "b")}),
+       1, "../outside.dll", "refuses its name"},
+      {"device name", zf::MakeZip({zf::Directory("bin/"), zf::File("bin/CON.txt", "c")}), 1,
+       "bin/CON.txt", "refuses its name"},
+      {"stream name", zf::MakeZip({zf::File("app.exe", "e"), zf::File("app.exe:hidden", "h")}), 1,
+       "app.exe:hidden", "refuses its name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file("target.zip");
+    WriteFileBytes(path, c.bytes);
+    InstallationStop signStop;
+    EXPECT_EQ(SignStatus::kWouldNotInstall, SignArchive(path, key, &signStop));
+    EXPECT_EQ(c.bytes, ReadFileBytes(path));
+    EXPECT_EQ(c.index, signStop.index);
+    EXPECT_EQ(c.entry, signStop.name);
+    EXPECT_NE(std::string::npos, signStop.reason.find(c.reason)) << signStop.reason;
+
+    WriteFileBytes(path, SignedRegardless(c.bytes, key));
+    ASSERT_TRUE(VerifyFile(path, key.publicKey)) << "the signature itself must be valid";
+    InstallationStop verifyStop;
+    EXPECT_EQ(VerifyStatus::kWouldNotInstall, VerifyArchive(path, key.publicKey, &verifyStop));
+    EXPECT_EQ(c.index, verifyStop.index);
+    EXPECT_EQ(c.entry, verifyStop.name);
+    EXPECT_EQ(signStop.reason, verifyStop.reason);
+  }
+
+  const std::string path = dir.file("good.zip");
+  WriteFileBytes(path, good);
+  EXPECT_EQ(VerifyStatus::kNoBlock, VerifyArchive(path, key.publicKey));
+  ASSERT_EQ(SignStatus::kSigned, SignArchive(path, key));
+  EXPECT_EQ(VerifyStatus::kValid, VerifyArchive(path, key.publicKey));
+  SigningKey other;
+  MakeKey(other);
+  EXPECT_EQ(VerifyStatus::kInvalidSignature, VerifyArchive(path, other.publicKey));
 }
 
 TEST(SignatureSigner, RefusesAKeyWhosePublicHalfIsAnotherKeys) {

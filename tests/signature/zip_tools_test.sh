@@ -70,4 +70,26 @@ refused "a malformed public key" signer verify "${pub:1}" update.zip
 printf 'not a zip\n' > notes.txt
 refused "signing a non-ZIP" signer sign maker.key notes.txt
 [ "$(cat notes.txt)" = "not a zip" ] || fail "signing a non-ZIP changed it"
+
+# Archives the updater would not install: refused, and the message names the
+# entry at which the installation would stop.
+names_entry() {
+  local what=$1 entry=$2; shift 2
+  refused "$what" "$@"
+  local message
+  message=$("$@" 2>&1) || true
+  [[ $message == *"\"$entry\""* ]] || fail "$what: '$message' does not name $entry"
+}
+python3 - <<'PY2'
+import zipfile
+with zipfile.ZipFile("bzip2.zip", "w") as z:
+    z.writestr("readme.txt", b"text", compress_type=zipfile.ZIP_DEFLATED)
+    z.writestr("bin/app.dat", b"data" * 100, compress_type=zipfile.ZIP_BZIP2)
+PY2
+cp bzip2.zip bzip2.zip.saved
+names_entry "signing a bzip2 entry" bin/app.dat signer sign maker.key bzip2.zip
+cmp -s bzip2.zip bzip2.zip.saved || fail "signing a bzip2 entry changed the archive"
+{ printf 'MZ stub'; cat update.zip; } > prefixed.zip
+names_entry "signing an archive with a prefix" readme.txt signer sign maker.key prefixed.zip
+names_entry "verifying an archive with a prefix" readme.txt signer verify "$pub" prefixed.zip
 echo "signed archive passes unzip -t and zipfile; signer commands behave"

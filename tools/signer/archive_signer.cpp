@@ -66,9 +66,12 @@ bool WriteAt(HANDLE file, uint64_t offset, const void* data, DWORD size) {
 
 }  // namespace
 
-SignStatus SignArchive(const std::string& path, const SigningKey& key) {
+SignStatus SignArchive(const std::string& path, const SigningKey& key, InstallationStop* stop) {
   if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return SignStatus::kCannotOpen;
   if (!CentralDirectoryWalks(path)) return SignStatus::kNotZip;
+  // Signed, it would reach every user and install nothing, or only a part.
+  InstallationStop unused;
+  if (!CheckInstallation(path, stop != nullptr ? stop : &unused)) return SignStatus::kWouldNotInstall;
 
   platform::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -133,6 +136,8 @@ const char* DescribeSignStatus(SignStatus status) {
       return "not a ZIP archive (no readable end record and central directory)";
     case SignStatus::kForeignComment:
       return "the archive has a comment of its own; remove it (for example zip -z) and sign again";
+    case SignStatus::kWouldNotInstall:
+      return "the updater would not install it";
     case SignStatus::kKeyUnusable:
       return "the key cannot sign: the key file is damaged";
     case SignStatus::kWriteFailed:

@@ -4,11 +4,13 @@
 // The archive's comment becomes our signature block (platform/signature/
 // signature_block.h); the archive stays a valid ZIP. An earlier block of ours
 // is replaced. An archive whose comment is anything else is refused rather
-// than have the maker's text dropped unseen. The file is changed only once
-// the new signature has been made and checked. Any thread; the file must not
-// be open elsewhere.
+// than have the maker's text dropped unseen, and so is one that the updater
+// would not install (tools/signer/installation_check.h). The file is changed
+// only once the new signature has been made and checked. Any thread; the file
+// must not be open elsewhere.
 #include <string>
 
+#include "tools/signer/installation_check.h"
 #include "tools/signer/signing_key.h"
 
 namespace update_signer {
@@ -20,11 +22,14 @@ enum class SignStatus {
   kNotZip,          // no end-of-central-directory record ending the file, or
                     // a central directory that minizip cannot walk
   kForeignComment,  // the archive has a comment that is not ours
+  kWouldNotInstall,  // the updater would stop at an entry (see `stop`)
   kKeyUnusable,     // CNG refused the key, or its halves do not match
   kWriteFailed,     // the file could not be written or reads back unsigned
 };
 
-SignStatus SignArchive(const std::string& path, const SigningKey& key);
+// `stop`, when given, says where the updater would stop for kWouldNotInstall.
+SignStatus SignArchive(const std::string& path, const SigningKey& key,
+                       InstallationStop* stop = nullptr);
 
 // A short English sentence for a status, for the tool's one-line messages.
 const char* DescribeSignStatus(SignStatus status);

@@ -1,33 +1,42 @@
 #include "tools/signer/archive_verifier.h"
 
+#include "platform/extractor/archive_file.h"
 #include "platform/signature/read_at.h"
 #include "platform/signature/signature.h"
 #include "platform/signature/signature_block.h"
-#include "platform/toolkit/handle.h"
 
 namespace update_signer {
 
-VerifyStatus VerifyArchive(const std::string& path, const uint8_t publicKey[64]) {
-  platform::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return VerifyStatus::kCannotOpen;
-  if (platform::VerifyArchiveSignature(file.get(), publicKey)) return VerifyStatus::kValid;
-  // Tell the maker which half failed: the layout or the cryptography.
-  namespace block = platform::signature_block;
-  uint64_t size = 0;
-  uint8_t tail[block::kTailSize];
-  const bool laidOut = platform::FileSize(file.get(), size) && size >= block::kTailSize &&
-                       platform::ReadAt(file.get(), size - block::kTailSize, tail, sizeof(tail)) &&
-                       block::IsSignedTail(tail);
-  return laidOut ? VerifyStatus::kInvalidSignature : VerifyStatus::kNoBlock;
+VerifyStatus VerifyArchive(const std::string& path, const uint8_t publicKey[64],
+                           InstallationStop* stop) {
+  InstallationStop unused;
+  if (stop == nullptr) stop = &unused;
+  // Opened, looked at and read in the order the updater's installation uses.
+  platform::extraction::ArchiveFile archive;
+  if (!archive.Open(path.c_str())) return VerifyStatus::kCannotOpen;
+  if (!PassesStartCheck(archive, stop)) return VerifyStatus::kWouldNotInstall;
+  if (!platform::VerifyArchiveSignature(archive.handle(), publicKey)) {
+    // Tell the maker which half failed: the layout or the cryptography.
+    namespace block = platform::signature_block;
+    uint64_t size = 0;
+    uint8_t tail[block::kTailSize];
+    const bool laidOut = platform::FileSize(archive.handle(), size) && size >= block::kTailSize &&
+                         archive.ReadAt(size - block::kTailSize, tail, sizeof(tail)) &&
+                         block::IsSignedTail(tail);
+    return laidOut ? VerifyStatus::kInvalidSignature : VerifyStatus::kNoBlock;
+  }
+  if (!EveryEntryPasses(archive, stop)) return VerifyStatus::kWouldNotInstall;
+  return VerifyStatus::kValid;
 }
 
 const char* DescribeVerifyStatus(VerifyStatus status) {
   switch (status) {
     case VerifyStatus::kValid:
-      return "signature valid";
+      return "signature valid, and every entry passes the updater's checks";
     case VerifyStatus::kCannotOpen:
       return "cannot open";
+    case VerifyStatus::kWouldNotInstall:
+      return "the updater would not install it";
     case VerifyStatus::kNoBlock:
       return "no signature block of ours at the end of the archive";
     case VerifyStatus::kInvalidSignature:

@@ -1,21 +1,28 @@
 #pragma once
-// Checking a signed archive as the updater will, for the maker's tool. Any
-// thread; the archive is opened for reading, writers shut out meanwhile.
+// Checking a signed archive as the updater will, for the maker's tool: the
+// updater's own checks before it extracts (tools/signer/installation_check.h)
+// and its signature check, in the updater's order. Any thread; the archive is
+// opened for reading, writers shut out meanwhile.
 #include <cstdint>
 #include <string>
+
+#include "tools/signer/installation_check.h"
 
 namespace update_signer {
 
 enum class VerifyStatus {
-  kValid,             // signed by the key
+  kValid,             // signed by the key, and every entry passes
   kCannotOpen,        // missing, or held open for writing
+  kWouldNotInstall,   // the updater would stop at an entry (see `stop`)
   kNoBlock,           // no signature block of ours ends the file
   kInvalidSignature,  // a block of ours, but not a valid signature by the key
 };
 
 // Checks the archive at `path` against `publicKey` (X then Y, 32 bytes each,
-// big-endian).
-VerifyStatus VerifyArchive(const std::string& path, const uint8_t publicKey[64]);
+// big-endian). `stop`, when given, says where the updater would stop for
+// kWouldNotInstall.
+VerifyStatus VerifyArchive(const std::string& path, const uint8_t publicKey[64],
+                           InstallationStop* stop = nullptr);
 
 // A short English sentence for a status, for the tool's one-line messages.
 const char* DescribeVerifyStatus(VerifyStatus status);

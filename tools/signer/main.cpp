@@ -81,7 +81,11 @@ int Sign(const std::string& keyPath, const std::string& archive) {
   SigningKey key;
   std::string problem;
   if (!LoadKey(keyPath, key, problem)) return Fail(problem);
-  const SignStatus status = SignArchive(archive, key);
+  InstallationStop stop;
+  const SignStatus status = SignArchive(archive, key, &stop);
+  if (status == SignStatus::kWouldNotInstall) {
+    return Fail(archive + ": " + DescribeSignStatus(status) + ": " + DescribeStop(stop));
+  }
   if (status != SignStatus::kSigned && status != SignStatus::kResigned) {
     return Fail(archive + ": " + DescribeSignStatus(status));
   }
@@ -94,7 +98,11 @@ int Verify(const std::string& publicKeyHex, const std::string& archive) {
   if (!ParseHex(publicKeyHex, publicKey, sizeof(publicKey))) {
     return Fail("the public key must be 128 hex digits (X then Y)");
   }
-  const VerifyStatus status = VerifyArchive(archive, publicKey);
+  InstallationStop stop;
+  const VerifyStatus status = VerifyArchive(archive, publicKey, &stop);
+  if (status == VerifyStatus::kWouldNotInstall) {
+    return Fail(archive + ": " + DescribeVerifyStatus(status) + ": " + DescribeStop(stop));
+  }
   if (status != VerifyStatus::kValid) return Fail(archive + ": " + DescribeVerifyStatus(status));
   std::printf("%s: %s\n", archive.c_str(), DescribeVerifyStatus(status));
   return kOk;
