@@ -151,7 +151,8 @@ TEST(SignatureSigner, SignAndVerifyRefuseWhatTheUpdaterWouldNotInstallNamingTheE
       {"bytes before the first entry", "MZ self-extractor stub" + good, 0, "readme.txt", "begin"},
       {"empty first name", zf::MakeZip({zf::File("", "x"), zf::File("app.exe", "y")}), 0, "",
        "empty"},
-      // Past the first look (the size's upper half counts there), but not a name.
+      // The first look lets it pass (the word it reads also holds the upper
+      // half of the entry's size), the name check does not.
       {"empty first name of a large entry",
        zf::MakeZip({zf::File("", std::string(70000, 'x'), 0), zf::File("app.exe", "y")}), 0, "",
        "refuses its name"},
