@@ -197,8 +197,8 @@ HttpExchange::Step HttpExchange::FollowRedirect(const ReplyHeader& reply) {
     LogError("too many redirects");
     return Step::Failed;
   }
-  if (!reply.hasLocation) {
-    LogError("redirect without a location");
+  if (!reply.hasLocation || HasControlByte(reply.location)) {
+    LogError("redirect without a usable location");
     return Step::Failed;
   }
   if (reply.hasCookie) {
@@ -206,7 +206,11 @@ HttpExchange::Step HttpExchange::FollowRedirect(const ReplyHeader& reply) {
       LogError("cookie too long");
       return Step::Failed;
     }
-    cookie_ = reply.cookie;
+    // The reply's cookie replaces the one before it even when it cannot be
+    // sent back.
+    const bool sendable = !HasControlByte(reply.cookie);
+    cookie_ = sendable ? reply.cookie : std::string();
+    if (!sendable) LogInfo("cookie with a control byte not sent");
   }
   const std::string& location = reply.location;
   if (StartsWithNoCase(location, "http://")) {

@@ -82,7 +82,7 @@ std::string FileNameOfDisposition(const std::string& disposition) {
 std::string BuildRequest(const RequestSpec& fields) {
   std::string request;
   request.reserve(512 + fields.cookie.size());
-  request += "GET " + EncodeSpaces(fields.target) + " HTTP/1.1\r\n";
+  request += "GET " + EncodeRequestTarget(fields.target) + " HTTP/1.1\r\n";
   request += "Host: " + fields.host + "\r\n";
   request += "Accept: */*\r\n";
   request += "Referer: " + fields.referer + "\r\n";
@@ -96,6 +96,13 @@ std::string BuildRequest(const RequestSpec& fields) {
   request += "Connection: close\r\n";
   request += "\r\n";
   return request;
+}
+
+bool HasControlByte(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
 }
 
 size_t FindHeaderEnd(const char* data, size_t size) {

@@ -12,10 +12,10 @@ constexpr size_t kMaxCookieValue = 4086;      // "Cookie: " + value + CR LF fill
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)";
 
 struct RequestSpec {
-  std::string target;   // request path (spaces are encoded here) or an absolute URL for a proxy
-  std::string host;     // the Host line: the host as written in the URL
+  std::string target;   // request path or an absolute URL for a proxy; encoded here
+  std::string host;     // the Host line: the host as written in the URL, checked by ParseUrl
   std::string referer;
-  std::string cookie;   // empty: no Cookie line
+  std::string cookie;   // empty: no Cookie line; never holds a control byte
   int64_t rangeFrom = -1;  // >= 0: a "Range: bytes=N-" line instead of any cookie
 };
 
@@ -36,6 +36,10 @@ struct ReplyHeader {
   std::string cookie;     // the first Set-Cookie value, cut at its first ";"
   std::string fileName;   // the raw "filename=" of Content-Disposition, or empty
 };
+
+// True when `text` holds a byte below 0x20 or 0x7F. Such a value from a reply
+// would end a line of the next request early or carry a line of its own.
+bool HasControlByte(const std::string& text);
 
 // Reads a complete header (`header` ends with "\r\n\r\n").
 ReplyHeader ParseReplyHeader(const std::string& header);

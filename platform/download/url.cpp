@@ -4,6 +4,14 @@
 #include <cstring>
 
 namespace platform::download_detail {
+namespace {
+
+bool IsHostNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.';
+}
+
+}  // namespace
 
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
   size_t n = std::strlen(prefix);
@@ -21,6 +29,9 @@ bool SplitHostPort(const std::string& text, uint16_t defaultPort, std::string* n
   size_t colon = text.find(':');
   std::string host = text.substr(0, colon);
   if (host.empty()) return false;
+  for (char c : host) {
+    if (!IsHostNameCharacter(c)) return false;
+  }
   uint32_t value = defaultPort;
   if (colon != std::string::npos) {
     std::string digits = text.substr(colon + 1);
@@ -68,14 +79,19 @@ std::string UrlDirectory(const std::string& url) {
   return slash == std::string::npos ? url : url.substr(0, slash);
 }
 
-std::string EncodeSpaces(const std::string& path) {
+std::string EncodeRequestTarget(const std::string& target) {
+  static const char kHex[] = "0123456789ABCDEF";
   std::string encoded;
-  encoded.reserve(path.size());
-  for (char c : path) {
-    if (c == ' ')
-      encoded += "%20";
-    else
+  encoded.reserve(target.size());
+  for (char c : target) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x21 || byte > 0x7E) {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0F];
+    } else {
       encoded += c;
+    }
   }
   return encoded;
 }

@@ -18,18 +18,21 @@ struct ParsedUrl {
 };
 
 // True when `url` passes the engine's check: a known scheme (any case), "://",
-// a non-empty host and a "/" after it. For http a written port must be a
-// number from 1 to 65535.
+// a non-empty host and a "/" after it. For http the host must pass
+// SplitHostPort.
 bool ParseUrl(const std::string& url, ParsedUrl* out);
 
 // The URL up to, not including, its last "/" (the default Referer).
 std::string UrlDirectory(const std::string& url);
 
-// `path` with every space replaced by "%20", as the request line needs it.
-std::string EncodeSpaces(const std::string& path);
+// `target` as the request line carries it: every byte below 0x21 or above
+// 0x7E (a space, a control byte, a byte of a non-ASCII name) percent-encoded.
+std::string EncodeRequestTarget(const std::string& target);
 
-// "name" or "name:port" (a proxy, or a host as written). False for an empty
-// name or a port that is not a number from 1 to 65535.
+// "name" or "name:port" (a proxy, or a host as written). False for a name
+// that is empty or holds anything but ASCII letters, digits, "-", "_" and
+// ".", or a port that is not a number from 1 to 65535: the name goes into the
+// Host line as it is.
 bool SplitHostPort(const std::string& text, uint16_t defaultPort, std::string* name,
                    uint16_t* port);
 

@@ -182,4 +182,13 @@ std::string PatternBytes(size_t size, unsigned seed) {
   return bytes;
 }
 
+std::string ExpectedRequest(const std::string& target, const std::string& host,
+                            const std::string& referer, const std::string& extraLine) {
+  return "GET " + target + " HTTP/1.1\r\n" + "Host: " + host + "\r\n" + "Accept: */*\r\n" +
+         "Referer: " + referer + "\r\n" +
+         "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n" + extraLine +
+         "Pragma: no-cache\r\n" + "Cache-Control: no-cache\r\n" + "Connection: close\r\n" +
+         "\r\n";
+}
+
 }  // namespace download_testing

@@ -110,4 +110,10 @@ struct CaseName {
 // Bytes that differ by position, so a misplaced piece shows.
 std::string PatternBytes(size_t size, unsigned seed = 7);
 
+// The engine's nine-line request; `extraLine` (with its CR LF) is the sixth
+// line, a Cookie or a Range, or empty.
+std::string ExpectedRequest(const std::string& target, const std::string& host,
+                            const std::string& referer,
+                            const std::string& extraLine = std::string());
+
 }  // namespace download_testing

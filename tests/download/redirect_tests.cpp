@@ -45,6 +45,7 @@ TEST_F(DownloadRedirect, RelativeLocationsStayOnTheHost) {
       {"next/real.zip", "302 Found", "GET /down/next/real.zip HTTP/1.1\r\n"},
       {"real file.zip", "301 Moved Permanently", "GET /down/real%20file.zip HTTP/1.1\r\n"},
       {"/mirror/real.zip", "301 Moved Permanently", "GET /mirror/real.zip HTTP/1.1\r\n"},
+      {"\xb8\xfc\xd0\xc2.zip", "302 Found", "GET /down/%B8%FC%D0%C2.zip HTTP/1.1\r\n"},
   };
   for (const auto& c : cases) {
     ScriptedHttpServer server;
@@ -62,6 +63,78 @@ TEST_F(DownloadRedirect, RelativeLocationsStayOnTheHost) {
     EXPECT_NE(requests[1].find("Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"),
               std::string::npos);
     EXPECT_EQ(testing_support::ReadFileBytes(ArchivePath()), "rel") << c.location;
+  }
+}
+
+// A location that carries a control byte would put it into the next request
+// line or Host line; it ends the download as a redirect without a location
+// does, and nothing reaches the host it names.
+TEST_F(DownloadRedirect, ControlBytesInALocationEndTheDownload) {
+  ScriptedHttpServer other;
+  other.SetFallback(ScriptedReply().Send(ScriptedReply::Ok("injected")));
+  const std::string port = std::to_string(other.port());
+  const std::string nul(1, '\0');
+  const std::string locations[] = {
+      "/down/x.zip\nX-Injected: 1",
+      "http://127.0.0.1:" + port + "/x.zip\nX-Injected: 1",
+      "http://127.0.0.1" + nul + ".evil:" + port + "/x.zip",
+      "http://127.0.0.1:" + port + "/x" + nul + ".zip",
+      "http://127.0.0.1:" + port + "/x\r.zip",
+      "http://127.0.0.1:" + port + "/x\t.zip",
+      "http://127.0.0.1:" + port + "/x\x01.zip",
+      "http://127.0.0.1:" + port + "/x\x7f.zip",
+      // No control byte, but a host outside the name characters.
+      "http://127.0.0.1\".evil:" + port + "/x.zip",
+  };
+  for (const std::string& location : locations) {
+    ScriptedHttpServer server;
+    server.SetFallback(ScriptedReply().Send(ScriptedReply::Ok("injected")));
+    server.Enqueue(ScriptedReply().Send(
+        ScriptedReply::Http("302 Found", {"Location: " + location, "Content-Length: 0"})));
+    recorder_.Reset(&object_);
+    DeleteFileA(ArchivePath().c_str());
+    Params(server.BaseUrl() + "/down/pakron.zip");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitForEnd()) << location;
+    EXPECT_EQ(server.Requests().size(), 1u) << location;
+    EXPECT_EQ(recorder_.Order(), (std::vector<int32_t>{5, 9, 4})) << location;
+    EXPECT_EQ(recorder_.Find(4)->value, 0) << location;
+    EXPECT_FALSE(FileExists(ArchivePath())) << location;
+  }
+  EXPECT_EQ(other.ConnectionCount(), 0u);
+}
+
+// A cookie value with a control byte is not sent back; the following request
+// is the plain one. It still replaces a cookie set before it.
+TEST_F(DownloadRedirect, CookieWithAControlByteIsNotSent) {
+  const std::string nul(1, '\0');
+  const std::vector<std::string> cases[] = {
+      {"sid=abc\nX-Injected: 1"},
+      {"sid=abc\rX-Injected: 1"},
+      {"sid=a" + nul + "bc"},
+      {"sid=a\x01" "bc"},
+      {"sid=a\x7f"},
+      {"good=1", "sid=abc\nX-Injected: 1"},
+  };
+  for (const std::vector<std::string>& cookies : cases) {
+    ScriptedHttpServer server;
+    for (const std::string& cookie : cookies) {
+      server.Enqueue(ScriptedReply().Send(ScriptedReply::Http(
+          "302 Found", {"Set-Cookie: " + cookie + "; path=/", "Location: /down/real.zip"})));
+    }
+    server.Enqueue(ScriptedReply().Send(ScriptedReply::Ok("plain")));
+    recorder_.Reset(&object_);
+    DeleteFileA(ArchivePath().c_str());
+    Params(server.BaseUrl() + "/down/pakron.zip");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitForEnd()) << cookies.back();
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), cookies.size() + 1) << cookies.back();
+    EXPECT_EQ(requests.back(),
+              ExpectedRequest("/down/real.zip", "127.0.0.1:" + std::to_string(server.port()),
+                              server.BaseUrl() + "/down"))
+        << cookies.back();
+    EXPECT_EQ(testing_support::ReadFileBytes(ArchivePath()), "plain") << cookies.back();
   }
 }
 

@@ -6,16 +6,6 @@ namespace {
 
 using testing_support::ScriptedReply;
 
-constexpr const char* kUserAgentLine =
-    "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n";
-
-std::string Request(const std::string& target, const std::string& host,
-                    const std::string& referer, const std::string& extraLine = std::string()) {
-  return "GET " + target + " HTTP/1.1\r\n" + "Host: " + host + "\r\n" + "Accept: */*\r\n" +
-         "Referer: " + referer + "\r\n" + kUserAgentLine + extraLine + "Pragma: no-cache\r\n" +
-         "Cache-Control: no-cache\r\n" + "Connection: close\r\n" + "\r\n";
-}
-
 struct RequestCase {
   const char* name;
   std::string url;      // "{base}" stands for http://127.0.0.1:PORT
@@ -49,8 +39,9 @@ TEST_P(DownloadRequest, SendsExactlyTheNineLines) {
   ASSERT_TRUE(WaitForEnd());
   std::vector<std::string> requests = server_.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0], Request(Fill(c.target, server_.BaseUrl(), host), Fill(c.host, "", host),
-                                 Fill(c.expectedReferer, server_.BaseUrl(), host)));
+  EXPECT_EQ(requests[0],
+            ExpectedRequest(Fill(c.target, server_.BaseUrl(), host), Fill(c.host, "", host),
+                            Fill(c.expectedReferer, server_.BaseUrl(), host)));
   EXPECT_EQ(testing_support::ReadFileBytes(dir_.file("out.bin")), "x");
 }
 
@@ -63,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "/down/my%20file%20v2.zip", "{host}", "{base}/down"},
         RequestCase{"CrLfDroppedFromUrl", "{base}/down/pak\r\nron.zip", nullptr, false,
                     "/down/pakron.zip", "{host}", "{base}/down"},
+        // Nothing but printable ASCII reaches the request line.
+        RequestCase{"OtherBytesEncoded", "{base}/down/\xb8\xfc\xd0\xc2\tv\x7f%41.zip", nullptr,
+                    false, "/down/%B8%FC%D0%C2%09v%7F%41.zip", "{host}", "{base}/down"},
         RequestCase{"GivenReferer", "{base}/down/pakron.zip", "http://example.test/page", false,
                     "/down/pakron.zip", "{host}", "http://example.test/page"},
         RequestCase{"ViaProxy", "http://update.example/down/pakron.zip", nullptr, true,

@@ -23,6 +23,13 @@ TEST_F(DownloadStartTask, RefusesBadUrls) {
       "http://127.0.0.1:65536/down/pakron.zip",
       "http://127.0.0.1:8o/down/pakron.zip",
       "http://:80/down/pakron.zip",
+      // A host is letters, digits, "-", "_" and "." with a port.
+      "http://127.0.0.1 .evil/down/pakron.zip",
+      "http://127.0.0.1\t/down/pakron.zip",
+      "http://user@127.0.0.1/down/pakron.zip",
+      "http://127.0.0.1%00.evil/down/pakron.zip",
+      "http://[::1]/down/pakron.zip",
+      "http://\xb8\xfc\xd0\xc2.example/down/pakron.zip",
   };
   for (const char* url : urls) {
     Params(url);
