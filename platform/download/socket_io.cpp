@@ -31,9 +31,12 @@ bool ParseDottedQuad(const std::string& host, in_addr* address) {
   return true;
 }
 
-// Waits until the socket is ready in the given sense, in 10 ms slices.
-IoStatus WaitReady(SOCKET socket, bool forWrite, uint32_t timeoutMs,
-                   const std::atomic<bool>& stop) {
+enum class Wait { Connect, Send, Receive };
+
+// Waits until the socket is ready for `what`, in 10 ms slices. Only a connect
+// watches the exception set, where Winsock reports its failure; on a
+// connected socket that set also signals urgent data, which is no failure.
+IoStatus WaitReady(SOCKET socket, Wait what, uint32_t timeoutMs, const std::atomic<bool>& stop) {
   DWORD start = GetTickCount();
   for (;;) {
     if (stop.load()) return IoStatus::Stopped;
@@ -46,9 +49,12 @@ IoStatus WaitReady(SOCKET socket, bool forWrite, uint32_t timeoutMs,
     if (elapsed >= timeoutMs) return IoStatus::TimedOut;
     DWORD slice = std::min<DWORD>(kStepMs, timeoutMs - elapsed);
     timeval wait{0, static_cast<long>(slice * 1000)};
-    int n = select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr, &failed, &wait);
+    const bool connecting = what == Wait::Connect;
+    int n = select(0, what == Wait::Receive ? &ready : nullptr,
+                   what == Wait::Receive ? nullptr : &ready, connecting ? &failed : nullptr,
+                   &wait);
     if (n == SOCKET_ERROR) return IoStatus::Failed;
-    if (FD_ISSET(socket, &failed)) return IoStatus::Failed;
+    if (connecting && FD_ISSET(socket, &failed)) return IoStatus::Failed;
     if (n > 0) return IoStatus::Ok;
   }
 }
@@ -93,7 +99,7 @@ IoStatus ConnectWithin(const in_addr& address, uint16_t port, uint32_t timeoutMs
   target.sin_addr = address;
   if (connect(socket.get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
     if (WSAGetLastError() != WSAEWOULDBLOCK) return IoStatus::Failed;
-    IoStatus status = WaitReady(socket.get(), true, timeoutMs, stop);
+    IoStatus status = WaitReady(socket.get(), Wait::Connect, timeoutMs, stop);
     if (status != IoStatus::Ok) return status;
     int error = 0;
     int length = sizeof error;
@@ -119,7 +125,7 @@ IoStatus SendAll(SOCKET socket, const char* data, size_t size, uint32_t timeoutM
     if (WSAGetLastError() != WSAEWOULDBLOCK) return IoStatus::Failed;
     DWORD elapsed = GetTickCount() - start;
     if (elapsed >= timeoutMs) return IoStatus::TimedOut;
-    IoStatus status = WaitReady(socket, true, timeoutMs - elapsed, stop);
+    IoStatus status = WaitReady(socket, Wait::Send, timeoutMs - elapsed, stop);
     if (status != IoStatus::Ok) return status;
   }
   return IoStatus::Ok;
@@ -139,7 +145,7 @@ IoStatus ReceiveSome(SOCKET socket, char* buffer, size_t size, uint32_t timeoutM
     if (WSAGetLastError() != WSAEWOULDBLOCK) return IoStatus::Failed;
     DWORD elapsed = GetTickCount() - start;
     if (elapsed >= timeoutMs) return IoStatus::TimedOut;
-    IoStatus status = WaitReady(socket, false, timeoutMs - elapsed, stop);
+    IoStatus status = WaitReady(socket, Wait::Receive, timeoutMs - elapsed, stop);
     if (status != IoStatus::Ok) return status;
   }
 }

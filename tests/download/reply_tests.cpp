@@ -153,6 +153,26 @@ TEST_F(DownloadEvents, CompleteDownloadEventsAndFile) {
   EXPECT_NE(recorder_.Logs().front().find("年"), std::string::npos);
 }
 
+// Urgent data is no error of the connection: the byte is out of band, and the
+// body around it arrives whole on the one connection.
+TEST_F(DownloadEvents, UrgentDataDuringTheBodyIsNoReceiveFailure) {
+  const std::string body = PatternBytes(30000);
+  server_.Enqueue(ScriptedReply()
+                      .Send(ScriptedReply::Http("200 OK", {"Content-Length: 30000"}) +
+                            body.substr(0, 10000))
+                      .Pause(200)
+                      .SendUrgent('!')
+                      .Pause(200)
+                      .Send(body.substr(10000)));
+  Params(ArchiveUrl());
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(server_.ConnectionCount(), 1u);
+  const std::string file = testing_support::ReadFileBytes(ArchivePath());
+  EXPECT_TRUE(file == body) << "the file differs from the body";
+  EXPECT_EQ(recorder_.Order(), (std::vector<int32_t>{5, 6, 3, 16, 8, 4}));
+}
+
 }  // namespace
 }  // namespace download_testing
 

@@ -37,6 +37,11 @@ ScriptedReply& ScriptedReply::SendPaced(const std::string& bytes, size_t piece, 
   return *this;
 }
 
+ScriptedReply& ScriptedReply::SendUrgent(char byte) {
+  steps_.push_back({std::string(1, byte), 0, true});
+  return *this;
+}
+
 ScriptedReply& ScriptedReply::Pause(int ms) {
   steps_.push_back({std::string(), ms});
   return *this;
@@ -204,7 +209,8 @@ void ScriptedHttpServer::Serve(uintptr_t handle) {
     const char* data = step.bytes.data();
     size_t left = step.bytes.size();
     while (left > 0) {
-      int n = send(socket, data, static_cast<int>(left < 65536 ? left : 65536), 0);
+      int n = send(socket, data, static_cast<int>(left < 65536 ? left : 65536),
+                   step.urgent ? MSG_OOB : 0);
       if (n <= 0) {
         alive = false;
         break;

@@ -22,6 +22,8 @@ class ScriptedReply {
   ScriptedReply& Send(const std::string& bytes);
   // Sends the bytes in pieces of `piece` bytes with `pauseMs` between them.
   ScriptedReply& SendPaced(const std::string& bytes, size_t piece, int pauseMs);
+  // Sends one byte as urgent (out-of-band) data.
+  ScriptedReply& SendUrgent(char byte);
   // Keeps the connection open and silent (a stall when nothing follows).
   ScriptedReply& Pause(int ms);
   // Ends with a reset instead of an orderly close.
@@ -40,6 +42,7 @@ class ScriptedReply {
   struct Step {
     std::string bytes;
     int pauseMs = 0;
+    bool urgent = false;
   };
   std::vector<Step> steps_;
   bool reset_ = false;
