@@ -50,12 +50,12 @@ ExchangeResult HttpExchange::Run() {
     if (task_.stopping.load()) break;
     Step step = Attempt();
     if (step == Step::Redirect) continue;
+    // The bytes gathered before the attempt ended go into the file first.
+    if (!Flush() && step != Step::Stopped) step = WriteFailed();
     if (step == Step::Done) {
-      Flush();
       LogInfo("download complete");
       return ExchangeResult::Completed;
     }
-    Flush();
     if (step == Step::Failed) return ExchangeResult::Failed;
     if (step == Step::Stopped || task_.stopping.load()) break;
     // A connection-level failure: wait, then try again on a new connection.
@@ -121,7 +121,7 @@ HttpExchange::Step HttpExchange::Attempt() {
     size_t first = std::min<size_t>(extra.size(), Remaining());
     task_.bytesReceived.fetch_add(static_cast<int32_t>(first));
     task_.QueueEvent(kEventTotalSize, connection_, static_cast<int32_t>(total_), 0);
-    StoreBytes(extra.data(), first);
+    if (!StoreBytes(extra.data(), first)) return WriteFailed();
   } else {
     // A resumed request: a 206, or a 200 that is not the whole file again.
     bool whole = reply.status == 200 && reply.hasLength &&
@@ -132,7 +132,7 @@ HttpExchange::Step HttpExchange::Attempt() {
     }
     size_t first = std::min<size_t>(extra.size(), Remaining());
     task_.bytesReceived.fetch_add(static_cast<int32_t>(first));
-    StoreBytes(extra.data(), first);
+    if (!StoreBytes(extra.data(), first)) return WriteFailed();
   }
   if (Remaining() == 0) return Step::Done;
   return ReceiveBody(socket.get());
@@ -284,7 +284,7 @@ HttpExchange::Step HttpExchange::SetUpLocalFile(const ReplyHeader& reply, uint32
   return Step::Done;
 }
 
-void HttpExchange::StoreBytes(const char* data, size_t size) {
+bool HttpExchange::StoreBytes(const char* data, size_t size) {
   while (size > 0) {
     size_t piece = std::min(size, buffer_.size() - fill_);
     std::copy(data, data + piece, buffer_.data() + fill_);
@@ -292,18 +292,26 @@ void HttpExchange::StoreBytes(const char* data, size_t size) {
     unreported_ += static_cast<int32_t>(piece);
     data += piece;
     size -= piece;
-    if (fill_ == buffer_.size() || Remaining() == 0) Flush();
+    if ((fill_ == buffer_.size() || Remaining() == 0) && !Flush()) return false;
   }
+  return true;
 }
 
 bool HttpExchange::Flush() {
   if (fill_ == 0) return true;
   bool written = task_.file.Write(position_, buffer_.data(), fill_);
-  position_ += static_cast<uint32_t>(fill_);
+  // The position counts only bytes that are in the file; a failed write drops
+  // what was gathered.
+  if (written) position_ += static_cast<uint32_t>(fill_);
   fill_ = 0;
   task_.QueueEvent(kEventBytesReceived, connection_, unreported_, 0);
   unreported_ = 0;
   return written;
+}
+
+HttpExchange::Step HttpExchange::WriteFailed() {
+  LogError("cannot write the local file");
+  return task_.stopping.load() ? Step::Stopped : Step::Failed;
 }
 
 HttpExchange::Step HttpExchange::ReceiveBody(SOCKET socket) {
@@ -323,12 +331,7 @@ HttpExchange::Step HttpExchange::ReceiveBody(SOCKET socket) {
     task_.bytesReceived.fetch_add(static_cast<int32_t>(got));
     fill_ += got;
     unreported_ += static_cast<int32_t>(got);
-    if (fill_ == buffer_.size() || Remaining() == 0) {
-      if (!Flush()) {
-        LogError("local file closed");
-        return Step::Failed;
-      }
-    }
+    if ((fill_ == buffer_.size() || Remaining() == 0) && !Flush()) return WriteFailed();
     if (limit != 0) {
       DWORD took = GetTickCount() - started;
       if (took < 1000 && !SleepUnlessStopped(1000 - took, task_.stopping)) return Step::Stopped;

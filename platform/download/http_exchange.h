@@ -35,9 +35,14 @@ class HttpExchange {
   Step FollowRedirect(const ReplyHeader& reply);
   Step SetUpLocalFile(const ReplyHeader& reply, uint32_t total);
   Step ReceiveBody(SOCKET socket);
-  // Gathers bytes already counted, flushing whenever the buffer is full.
-  void StoreBytes(const char* data, size_t size);
+  // Gathers bytes already counted, flushing whenever the buffer is full or
+  // the file complete; false when a flush failed.
+  bool StoreBytes(const char* data, size_t size);
+  // Writes the gathered bytes at the position; false when the write failed.
   bool Flush();
+  // A write into the local file failed: the attempt fails (the file is closed
+  // and takes no byte again), or is stopped when the task is being stopped.
+  Step WriteFailed();
   uint32_t Remaining() const { return total_ - position_ - static_cast<uint32_t>(fill_); }
   void LogError(const std::string& text);
   void LogInfo(const std::string& text);

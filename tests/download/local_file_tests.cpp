@@ -2,6 +2,8 @@
 // directory with a name from the server.
 #include "tests/download/download_fixture.h"
 
+#include "platform/download/task.h"
+
 #include <algorithm>
 
 namespace download_testing {
@@ -124,6 +126,34 @@ TEST_F(DownloadLocalPath, DirectoryTakesAHarmlessName) {
     EXPECT_EQ(testing_support::ReadFileBytes(target.file(c.expected)), "abc") << c.disposition;
   }
   EXPECT_FALSE(FileExists(dir_.file("evil1.exe")));
+}
+
+using DownloadLocalFileWrite = DownloadTest;
+
+// A write that fails leaves the bytes out of the file, so the position stays
+// where the file stands and the attempt fails; nothing resumes from a
+// position that the file never reached. The file is closed under the
+// transfer, as the task's end would close it.
+TEST_F(DownloadLocalFileWrite, FailedWriteFailsTheAttemptWhereTheFileStands) {
+  const std::string body = PatternBytes(30000);
+  server_.Enqueue(ScriptedReply()
+                      .Send(ScriptedReply::Http("200 OK", {"Content-Length: 30000"}) +
+                            body.substr(0, 5000))
+                      .Pause(500));
+  server_.Enqueue(ScriptedReply().Send(
+      ScriptedReply::Http("206 Partial Content", {"Content-Length: 25000"}) + body.substr(5000)));
+  Params(ArchiveUrl());
+  ASSERT_TRUE(Start());
+  for (int i = 0; i < 300 && platform::GetBytesReceived(&object_) < 5000; ++i) Sleep(10);
+  ASSERT_EQ(platform::GetBytesReceived(&object_), 5000);
+  object_.Task.load()->file.Close();
+  ASSERT_TRUE(WaitForEnd());
+
+  EXPECT_EQ(server_.Requests().size(), 1u);
+  EXPECT_EQ(recorder_.Order(), (std::vector<int32_t>{5, 6, 3, 16, 9, 4}));
+  EXPECT_EQ(recorder_.Find(9)->value, 0) << "no byte reached the file";
+  EXPECT_EQ(recorder_.Find(4)->value, 30000);
+  EXPECT_EQ(testing_support::ReadFileBytes(ArchivePath()), std::string(30000, '\0'));
 }
 
 }  // namespace
