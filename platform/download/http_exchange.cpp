@@ -193,7 +193,7 @@ HttpExchange::Step HttpExchange::AcceptFirstReply(const ReplyHeader& reply) {
 }
 
 HttpExchange::Step HttpExchange::FollowRedirect(const ReplyHeader& reply) {
-  if (++redirectsInARow_ >= kMaxRedirectsInARow) {
+  if (++redirectsInARow_ > kMaxRedirectsInARow) {
     LogError("too many redirects");
     return Step::Failed;
   }

@@ -16,7 +16,7 @@ namespace platform::download_detail {
 
 enum class ExchangeResult { Completed, Failed, Stopped };
 
-// Redirects followed in a row before the download fails: the tenth fails it.
+// Redirects followed in a row; the one after them fails the download.
 constexpr int kMaxRedirectsInARow = 10;
 
 class HttpExchange {

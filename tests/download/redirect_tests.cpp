@@ -138,13 +138,28 @@ TEST_F(DownloadRedirect, CookieWithAControlByteIsNotSent) {
   }
 }
 
+// Ten redirects in a row are followed; the eleventh ends the download (below).
+TEST_F(DownloadRedirect, TenInARowAreFollowed) {
+  for (int i = 0; i < 10; ++i) {
+    server_.Enqueue(ScriptedReply().Send(ScriptedReply::Http(
+        i % 2 == 0 ? "302 Found" : "301 Moved Permanently", {"Location: /down/pakron.zip"})));
+  }
+  server_.Enqueue(ScriptedReply().Send(ScriptedReply::Ok("tenth")));
+  Params(ArchiveUrl());
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(server_.Requests().size(), 11u);
+  EXPECT_EQ(testing_support::ReadFileBytes(ArchivePath()), "tenth");
+  EXPECT_EQ(recorder_.Find(4)->value, 5);
+}
+
 TEST_F(DownloadRedirect, EndlessRedirectsFail) {
   server_.SetFallback(
       ScriptedReply().Send(ScriptedReply::Http("302 Found", {"Location: /down/pakron.zip"})));
   Params(ArchiveUrl());
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitForEnd());
-  EXPECT_EQ(server_.Requests().size(), 10u);
+  EXPECT_EQ(server_.Requests().size(), 11u) << "ten redirects followed, the eleventh not";
   EXPECT_EQ(recorder_.Find(4)->value, 0);
   EXPECT_FALSE(FileExists(ArchivePath()));
   EXPECT_EQ(recorder_.Order(), (std::vector<int32_t>{5, 9, 4}));
