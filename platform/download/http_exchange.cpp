@@ -177,7 +177,6 @@ HttpExchange::Step HttpExchange::AcceptFirstReply(const ReplyHeader& reply) {
         return Step::Failed;
       }
       redirectsInARow_ = 0;
-      task_.lastTotal.store(reply.length);
       return SetUpLocalFile(reply, static_cast<uint32_t>(reply.length));
     case 206:
       task_.lastTotal.store(-1);
@@ -278,6 +277,9 @@ HttpExchange::Step HttpExchange::SetUpLocalFile(const ReplyHeader& reply, uint32
     return Step::Failed;
   }
   task_.SetCreatedFile(path);
+  // The reply counts as accepted only now: a file that could not be set up
+  // leaves event 4 at 0.
+  task_.lastTotal.store(static_cast<int32_t>(total));
   accepted_ = true;
   total_ = total;
   task_.QueueEvent(kEventBlockBegun, connection_, 0, static_cast<int32_t>(total));

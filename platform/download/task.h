@@ -95,7 +95,8 @@ struct DownloadTask : std::enable_shared_from_this<DownloadTask> {
   std::atomic<bool> finishRequested{false};
   // Worker threads not yet ended; StopTask polls it while it waits.
   std::atomic<int> runningConnections{0};
-  // The total as last learnt: 0 before a reply, -1 for a reply without length.
+  // The total as last learnt: 0 until a reply is accepted (its local file set
+  // up), -1 for a reply without length.
   std::atomic<int32_t> lastTotal{0};
 
   download_detail::LocalFile file;

@@ -41,7 +41,8 @@ TEST_P(DownloadExistingFile, AnswerToEvent18DecidesTheName) {
   EXPECT_EQ(exists->secondValue, 11);
   EXPECT_NE(exists->thread, recorder_.Find(4)->thread) << "18 comes on the worker thread";
   EXPECT_EQ(testing_support::ReadFileBytes(ArchivePath()), "old!");
-  EXPECT_EQ(recorder_.Find(4)->value, 11);
+  // A local file that could not be set up leaves the reply unaccepted.
+  EXPECT_EQ(recorder_.Find(4)->value, c.created != nullptr ? 11 : 0);
   // 18 is a direct call on the worker, so it may overtake the queued 5; it
   // is raised before the file is set up, so before 6.
   std::vector<int32_t> order = recorder_.Order();
@@ -117,7 +118,7 @@ TEST_F(DownloadLocalPath, DirectoryTakesAHarmlessName) {
     Params(ArchiveUrl(), target.path() + "\\");
     ASSERT_TRUE(Start());
     ASSERT_TRUE(WaitForEnd()) << c.disposition;
-    EXPECT_EQ(recorder_.Find(4)->value, 3);
+    EXPECT_EQ(recorder_.Find(4)->value, c.expected.empty() ? 0 : 3) << c.disposition;
     if (c.expected.empty()) {
       EXPECT_FALSE(recorder_.hadLocalFile);
       continue;
@@ -126,6 +127,36 @@ TEST_F(DownloadLocalPath, DirectoryTakesAHarmlessName) {
     EXPECT_EQ(testing_support::ReadFileBytes(target.file(c.expected)), "abc") << c.disposition;
   }
   EXPECT_FALSE(FileExists(dir_.file("evil1.exe")));
+}
+
+using DownloadLocalFileSetUp = DownloadTest;
+
+// A local file that cannot be created or mapped leaves the reply unaccepted:
+// no event 3, and event 4 carries 0, not the length the reply stated.
+TEST_F(DownloadLocalFileSetUp, FileThatCannotBeSetUpAcceptsNoReply) {
+  const struct {
+    const char* name;
+    std::string localPath;
+    const char* length;
+  } cases[] = {
+      {"NoSuchFolder", dir_.file("missing\\pakron.zip"), "5"},
+      // More than a 32-bit process can map in one piece.
+      {"TooLargeToMap", ArchivePath(), "2147483647"},
+  };
+  for (const auto& c : cases) {
+    recorder_.Reset(&object_);
+    server_.Enqueue(ScriptedReply().Send(
+        ScriptedReply::Http("200 OK", {std::string("Content-Length: ") + c.length}, "hello")));
+    const size_t connectionsBefore = server_.ConnectionCount();
+    Params(ArchiveUrl(), c.localPath);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitForEnd()) << c.name;
+    EXPECT_EQ(server_.ConnectionCount(), connectionsBefore + 1) << c.name;
+    EXPECT_EQ(recorder_.Order(), (std::vector<int32_t>{5, 9, 4})) << c.name;
+    EXPECT_EQ(recorder_.Find(4)->value, 0) << c.name;
+    EXPECT_FALSE(recorder_.hadLocalFile) << c.name;
+    EXPECT_FALSE(FileExists(c.localPath)) << c.name;
+  }
 }
 
 using DownloadLocalFileWrite = DownloadTest;
