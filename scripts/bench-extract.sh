@@ -2,7 +2,7 @@
 # Extraction benchmark. Builds the extractor's benchmark programs with
 # -DUPDATER_BENCHMARKS=ON into build/bench-update (shared with
 # bench-update.sh), makes the update benchmark's archive (four large random
-# files, 2,000 small text files and the application; see bench-payload.sh),
+# files, 2,000 small text files and the application; see bench-archive.sh),
 # the same content split into a small-files-only and a large-files-only
 # archive, a signed copy of the full one, and a malformed 114-byte archive
 # whose one central record claims 65,535 bytes of extra field. Then, over
@@ -14,14 +14,21 @@
 #     on each of the three archives, with Info-ZIP's unzip beside as context
 #   - the signature check's time / CNG SHA-256 of the same file alone
 #   - the malformed archive's extraction time in ms
-# Every program extracts into a fresh directory; before the timed runs each
-# one's output is compared with unzip's. The real program is not run, so no
-# port is used.
+# The single times, one line a run, are kept in bench-extract-times.txt in the
+# build tree. Every program extracts into a fresh directory; before the timed
+# runs each one's output is compared with unzip's. The measured programs run
+# on one CPU, BENCH_CPU (default the last; empty for none): moving between CPUs
+# of a shared machine spread the hash's times from 0.55 s to 1.05 s, where on
+# one CPU they stay within 8 %. The real program is not run, so no port is
+# used.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${UPDATER_BENCH_DIR:-$root/build/bench-update}
 repeat=${BENCH_REPEAT:-7}
 [[ $repeat =~ ^[1-9][0-9]*$ ]] || { echo "BENCH_REPEAT must be a positive count" >&2; exit 2; }
+cpu=${BENCH_CPU-$(($(nproc) - 1))}
+pin=()
+if [ -n "$cpu" ]; then pin=(taskset -c "$cpu"); fi
 
 . "$root/scripts/bench-archive.sh"
 bench_begin
@@ -57,11 +64,11 @@ run() {
   case $tool in
     unzip)
       start=$EPOCHREALTIME
-      unzip -o -q "$work/$archive.zip" -d "$work/out"
+      "${pin[@]}" unzip -o -q "$work/$archive.zip" -d "$work/out"
       python3 -c "import sys; print(float(sys.argv[2]) - float(sys.argv[1]))" "$start" "$EPOCHREALTIME"
       return ;;
-    extractor) line=$(wine "$programs/extract_benchmark.exe" "${winname[$archive]}" "${winname[out]}" | tr -d '\r' || true) ;;
-    bare) line=$(wine "$programs/bare_extract.exe" "${winname[$archive]}" "${winname[out]}" | tr -d '\r' || true) ;;
+    extractor) line=$("${pin[@]}" wine "$programs/extract_benchmark.exe" "${winname[$archive]}" "${winname[out]}" | tr -d '\r' || true) ;;
+    bare) line=$("${pin[@]}" wine "$programs/bare_extract.exe" "${winname[$archive]}" "${winname[out]}" | tr -d '\r' || true) ;;
   esac
   if [ "$(field result "$line")" != 1 ]; then
     echo "$tool on $archive.zip: ${line:-no output}" >&2
@@ -72,7 +79,7 @@ run() {
 
 check() {
   local line
-  line=$(wine "$programs/check_benchmark.exe" "${winname[pakron]}" "$1" | tr -d '\r' || true)
+  line=$("${pin[@]}" wine "$programs/check_benchmark.exe" "${winname[pakron]}" "$1" | tr -d '\r' || true)
   [ "$(field result "$line")" = 1 ] || { echo "check_benchmark $1: ${line:-no output}" >&2; return 1; }
   field seconds "$line"
 }
@@ -119,13 +126,15 @@ for ((r = 0; r < repeat; r++)); do
   # Its result is reported, not required: the walk may end either way.
   rm -rf "$work/out"
   mkdir "$work/out"
-  line=$(wine "$programs/extract_benchmark.exe" "${winname[malformed]}" "${winname[out]}" | tr -d '\r' || true)
+  line=$("${pin[@]}" wine "$programs/extract_benchmark.exe" "${winname[malformed]}" "${winname[out]}" | tr -d '\r' || true)
   [ -n "$(field seconds "$line")" ] || { echo "malformed.zip: ${line:-no output}" >&2; exit 1; }
   echo "malformed extractor $(field seconds "$line") $(field result "$line")" >> "$times"
   echo "repetition $((r + 1)) of $repeat done" >&2
 done
 rm -rf "$work/out"
+cp "$times" "$build/bench-extract-times.txt"
 
+echo "the measured programs ran on CPU ${cpu:-any}"
 entries() { unzip -Z1 "$work/$1.zip" | wc -l; }
 python3 - "$times" "$repeat" "$(stat -c %s "$work/full.zip")" "$(entries full)" \
   "$(stat -c %s "$work/small.zip")" "$(entries small)" "$(stat -c %s "$work/large.zip")" "$(entries large)" <<'PY'
