@@ -1,6 +1,6 @@
 // bare_extract ARCHIVE TARGET_DIR
-// The yardstick for the extractor: the same work done with as little overhead
-// as Win32 and zlib allow, and prints "result=R seconds=S" as extract_benchmark
+// The yardstick for the extractor: does its work with as little overhead as
+// Win32 and zlib allow and prints "result=R seconds=S" as extract_benchmark
 // does (R 1 done, 0 failed). It reads the end record and the central directory
 // once each, walks the local headers and the data forwards through one 1 MiB
 // window, inflates raw deflate with zlib, checks every CRC-32, and per file
@@ -198,7 +198,7 @@ bool ExtractEntry(const Entry& entry, Window& window, z_stream& stream, const st
   if (path.back() == L'\\' || (entry.externalAttributes & 0x40000010u) != 0) {
     return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
   }
-  // The local extra field is read again now: the window may have moved on.
+  // Copied: reading the data moves the window.
   std::vector<unsigned char> extra(extraSize);
   if (extraSize > 0) {
     const unsigned char* bytes = window.Get(entry.localHeader + kLocalHeaderSize + nameSize, extraSize);
