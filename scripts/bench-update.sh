@@ -15,49 +15,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${UPDATER_BENCH_DIR:-$root/build/bench-update}
-large_mb=${BENCH_LARGE_MB:-96}
-small_files=${BENCH_SMALL_FILES:-2000}
 
-bash "$root/scripts/setup.sh"
-. "$root/scripts/wine-env.sh"
-wine_env_start "$root" virtual
-
-work=$(mktemp -d)
-cleanup() {
-  rm -rf "$work"
-  wine_env_stop
-}
-trap cleanup EXIT
-
-. "$root/scripts/signing.sh"
-ensure_throwaway_key "$root"
-. "$root/scripts/configure.sh"
-# The stand-in application lives with the tests; only its suite is configured.
-configure_build "$build" "http://127.0.0.1:47180/down/" -DUPDATER_BENCHMARKS=ON \
-  -DUPDATER_TESTS=ON -DUPDATER_TEST_SUITES=standin -DUPDATE_PUBLIC_KEY="$UPDATE_PUBLIC_KEY"
+. "$root/scripts/bench-archive.sh"
+bench_begin
 cmake --build "$build" -j "$(nproc)" --target QuorvelUpdater standin_v1 standin_v2 \
   extract_benchmark update_driver >/dev/null
 extract=$build/benchmarks/update/extract_benchmark.exe
 driver=$build/benchmarks/update/update_driver.exe
 
 # The archive's contents: four large random files, many small text files.
-mkdir -p "$work/payload/big" "$work/payload/small"
-for i in 1 2 3 4; do
-  head -c "$((large_mb * 1024 * 1024 / 4))" /dev/urandom > "$work/payload/big/part$i.bin"
-done
-python3 - "$work/payload/small" "$small_files" <<'PY'
-import os, random, sys
-root, count = sys.argv[1], int(sys.argv[2])
-rng = random.Random(1)
-words = [f"word{i}" for i in range(500)]
-for i in range(count):
-    folder = os.path.join(root, f"d{i % 20:02d}")
-    os.makedirs(folder, exist_ok=True)
-    text = " ".join(rng.choice(words) for _ in range(700))[:4096]
-    with open(os.path.join(folder, f"f{i:05d}.txt"), "w") as f:
-        f.write(text)
-PY
-cp "$build/standin/v2/QuorvelVentis.exe" "$work/payload/QuorvelVentis.exe"
+make_bench_payload "$work/payload" "$build/standin/v2/QuorvelVentis.exe"
 (cd "$work/payload" && zip -q -r -6 "$work/plain.zip" .)
 cp "$work/plain.zip" "$work/pakron.zip"
 wine "$UPDATE_SIGNER" sign "$UPDATE_SIGNING_KEY" "$(winepath -w "$work/pakron.zip")" >/dev/null

@@ -2,23 +2,13 @@
 // Extracts ARCHIVE into TARGET_DIR once through ExtractArchive, with no window
 // behind it, and prints "result=R seconds=S". "verified" adds the signature
 // check the updater runs first, so that the time matches the updater's own.
+#include "benchmarks/update/clock.h"
 #include "platform/extractor/extractor.h"
 #include "platform/signature/signature.h"
 #include "platform/toolkit/window.h"
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-double Now() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {

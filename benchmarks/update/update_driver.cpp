@@ -20,17 +20,12 @@
 #include <string>
 #include <thread>
 
+#include "benchmarks/update/clock.h"
+
 namespace {
 
 constexpr uint16_t kPort = 47180;
 constexpr size_t kSendPiece = 64 * 1024;
-
-double Now() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct Served {
   std::atomic<bool> bodySent{false};
