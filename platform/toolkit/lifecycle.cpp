@@ -120,10 +120,11 @@ const ToolkitServices g_services = {ServiceBeginCallback, ServiceEndCallback, Se
 }  // namespace
 
 void InitializeToolkit(const WindowDescription* const* windows, int count) {
-  // Blocks come from the process heap, which needs no set-up.
+  // Blocks come from the process heap, which needs no set-up. The thread comes
+  // first, so that a fatal error of the start-up ends the program on it.
+  g_uiThread = GetCurrentThreadId();
   g_oleStarted = SUCCEEDED(OleInitialize(nullptr));
   RecordProgramDirectory();
-  g_uiThread = GetCurrentThreadId();
   CreateHandOverWindow();
   IsConstantData(nullptr);  // records the bounds of the constant data now
   ConnectDownloadEngine(&g_services);

@@ -119,3 +119,32 @@ TEST(E2eFaults, ClosingTheWindowsDuringTheInstallationStillEndsNormally) {
       },
       10000));
 }
+
+// Run from a directory that its ANSI paths cannot name, the program stops at
+// start-up with its error box, before anything is deleted, downloaded or
+// closed: the application keeps running and a "pakron.zip" at the drive's
+// root, where paths without the directory would begin, stays.
+TEST(E2eFaults, ProgramDirectoryOutsideTheAnsiCodePageStopsTheStartUp) {
+  const std::string rootArchive = "C:\\pakron.zip";
+  UpdateScene scene;
+  scene.StartApplication();
+  std::wstring exe = MakeWideDirectory(scene.dir(), kNameOutsideTheCodePage) + L"\\QuorvelUpdater.exe";
+  std::string from = HostPath(UPDATER_EXE);
+  ASSERT_TRUE(CopyFileW(std::wstring(from.begin(), from.end()).c_str(), exe.c_str(), FALSE));
+  WriteFileBytes(rootArchive, "not the program's");
+  WatchedProcess run(L"\"" + exe + L"\"", L"C:\\");
+  ErrorBox box = DismissErrorBox(run.id(), 15000);
+  DWORD code = 0;
+  bool ended = run.WaitForExit(15000, &code);
+  std::string left = ReadFileBytes(rootArchive);
+  DeleteFileA(rootArchive.c_str());
+
+  ASSERT_TRUE(box.shown);
+  EXPECT_NE(box.text.find(Wide936("错误信息：程序所在目录的路径过长或含有系统代码页以外的字符!")),
+            std::wstring::npos);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(code, 0xFFFFFFFFu);
+  EXPECT_EQ(left, "not the program's");
+  EXPECT_TRUE(scene.server().Requests().empty());
+  EXPECT_TRUE(scene.ApplicationRunning());
+}

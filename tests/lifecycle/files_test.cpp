@@ -6,6 +6,7 @@
 
 #include "platform/toolkit/files.h"
 #include "platform/toolkit/heap.h"
+#include "platform/toolkit/program_directory.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform;
@@ -54,4 +55,30 @@ TEST(Files, ProgramDirectoryIsTheExecutablesFolderWithoutTrailingBackslash) {
   EXPECT_NE(again, directory);  // a new text each time
   ReleaseBlock(directory);
   ReleaseBlock(again);
+}
+
+// The program's paths are ANSI paths within the system's path limit, built
+// from the directory: an executable's path that cannot be written exactly in
+// the ANSI code page, or not within the limit, gives no directory at all.
+TEST(Files, ProgramDirectoryOnlyFromAPathThatTheAnsiPathsCanCarry) {
+  const std::wstring folder = L"C:\\" + std::wstring(240, L'd');
+  const std::wstring atLimit = folder + L"\\" + std::wstring(MAX_PATH - 1 - folder.size() - 1, L'e');
+  const struct {
+    const char* what;
+    std::wstring executable;
+    std::string directory;
+  } cases[] = {
+      {"plain", L"C:\\prog\\updater.exe", "C:\\prog"},
+      {"at the drive's root", L"C:\\updater.exe", "C:"},
+      {"a path of 259 characters", atLimit, std::string(folder.begin(), folder.end())},
+      {"a path of 260 characters", atLimit + L"e", ""},
+      {"a path beyond the old buffer", folder + L"\\" + std::wstring(300, L'e'), ""},
+      {"a letter outside the code page", L"C:\\program \u0E01\\updater.exe", ""},
+      {"a letter with a look-alike only", L"C:\\\u0100\\updater.exe", ""},
+      {"no folder", L"updater.exe", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ProgramDirectoryOf(c.executable), c.directory);
+  }
 }

@@ -1,4 +1,5 @@
 // Usage: lifecycle_probe LOG MODE [N]
+//   start     sets the toolkit up and writes "up" once it has
 //   handover  registers two clean-up routines (one twice), ends the program
 //             with 7 from another thread while this thread pumps messages
 //   fatal     registers a clean-up routine and raises a fatal error
@@ -73,6 +74,10 @@ int main(int argc, char** argv) {
   const char* mode = argv[2];
   platform::InitializeToolkit(nullptr, 0);
 
+  if (std::strcmp(mode, "start") == 0) {
+    Append("up");
+    return 0;
+  }
   if (std::strcmp(mode, "handover") == 0) {
     platform::RegisterCleanup(CleanupA);
     platform::RegisterCleanup(CleanupB);

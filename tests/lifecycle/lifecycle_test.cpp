@@ -9,13 +9,32 @@ using namespace testing_support;
 
 namespace {
 
-std::wstring ProbeCommand(const std::string& log, const std::string& args) {
+std::string ProbePath() {
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   std::string dir(self);
   dir.resize(dir.rfind('\\') + 1);
-  std::string cmd = "\"" + dir + LIFECYCLE_PROBE + "\" \"" + log + "\" " + args;
-  return std::wstring(cmd.begin(), cmd.end());
+  return dir + LIFECYCLE_PROBE;
+}
+
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::wstring ProbeCommand(const std::string& log, const std::string& args) {
+  return Widen("\"" + ProbePath() + "\" \"" + log + "\" " + args);
+}
+
+// The fatal end: the box "错误" with `message`, then the exit code -1, and no
+// clean-up routine has run (nothing in `log`).
+void ExpectFatalEnd(const WatchedProcess& probe, const std::string& log, const char* message,
+                    DWORD timeoutMs = 10000) {
+  ErrorBox box = DismissErrorBox(probe.id(), timeoutMs);
+  ASSERT_TRUE(box.shown);
+  EXPECT_EQ(box.text.find(Wide936("运行时出错!")), 0u);
+  EXPECT_NE(box.text.find(Wide936("错误信息：") + Wide936(message)), std::wstring::npos);
+  DWORD code = 0;
+  ASSERT_TRUE(probe.WaitForExit(timeoutMs, &code));
+  EXPECT_EQ(code, 0xFFFFFFFFu);
+  EXPECT_EQ(ReadFileBytes(log), "");
 }
 
 }  // namespace
@@ -32,14 +51,7 @@ TEST(ProgramEnd, HandOverFromAnotherThreadRunsCleanupOnceInOrderOnTheInterfaceTh
 TEST(ProgramEnd, FatalErrorShowsTheBoxAndEndsWithMinusOneWithoutCleanup) {
   TempDir dir;
   WatchedProcess probe(ProbeCommand(dir.file("log.txt"), "fatal"));
-  ErrorBox box = DismissErrorBox(probe.id(), 10000);
-  ASSERT_TRUE(box.shown);
-  EXPECT_EQ(box.text.find(Wide936("运行时出错!")), 0u);
-  EXPECT_NE(box.text.find(Wide936("错误信息：probe failure")), std::wstring::npos);
-  DWORD code = 0;
-  ASSERT_TRUE(probe.WaitForExit(10000, &code));
-  EXPECT_EQ(code, 0xFFFFFFFFu);
-  EXPECT_EQ(ReadFileBytes(dir.file("log.txt")), "");
+  ExpectFatalEnd(probe, dir.file("log.txt"), "probe failure");
 }
 
 // Closing the windows while the download's last event is being handled (the
@@ -75,12 +87,29 @@ TEST(ProgramEnd, FailedAllocationOfTheGlobalStateNamesItsSize) {
     SCOPED_TRACE(c.n);
     TempDir dir;
     WatchedProcess probe(ProbeCommand(dir.file("log.txt"), "alloc " + std::to_string(c.n)));
-    ErrorBox box = DismissErrorBox(probe.id(), 10000);
-    ASSERT_TRUE(box.shown);
-    EXPECT_NE(box.text.find(Wide936(c.message)), std::wstring::npos);
-    DWORD code = 0;
-    ASSERT_TRUE(probe.WaitForExit(10000, &code));
-    EXPECT_EQ(code, 0xFFFFFFFFu);
-    EXPECT_EQ(ReadFileBytes(dir.file("log.txt")), "");
+    ExpectFatalEnd(probe, dir.file("log.txt"), c.message);
+  }
+}
+
+// Every path of the program is built in the ANSI code page from the program
+// directory; a directory that cannot be written there stops the start-up
+// before anything else is set up, instead of leaving broken paths.
+TEST(ProgramStart, DirectoryOutsideTheAnsiCodePageIsAFatalStartUpError) {
+  for (bool plain : {true, false}) {
+    SCOPED_TRACE(plain ? "plain" : "outside the code page");
+    TempDir dir;
+    std::wstring probe =
+        MakeWideDirectory(dir, plain ? L"plain" : kNameOutsideTheCodePage) + L"\\probe.exe";
+    ASSERT_TRUE(CopyFileW(Widen(ProbePath()).c_str(), probe.c_str(), FALSE));
+    std::string log = dir.file("log.txt");
+    WatchedProcess run(L"\"" + probe + L"\" \"" + Widen(log) + L"\" start", L"C:\\");
+    if (!plain) {
+      ExpectFatalEnd(run, log, "程序所在目录的路径过长或含有系统代码页以外的字符!");
+      continue;
+    }
+    DWORD code = 1;
+    ASSERT_TRUE(run.WaitForExit(10000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(ReadFileBytes(log), "up ui\n");
   }
 }
