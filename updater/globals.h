@@ -19,6 +19,7 @@ extern std::atomic<double> ArchiveSize;
 // Creates DownloadObject (no task) and DownloadParams (the engine's defaults).
 void InitGlobals();
 
-// Stops the task and releases the global state; the platform runs it once at
-// the end of the program, on the user-interface thread.
+// Stops the task and releases the global state, leaving DownloadObject and
+// DownloadParams null; the platform runs it once at the end of the program,
+// on the user-interface thread.
 void FreeGlobals();

@@ -18,4 +18,7 @@ void FreeGlobals() {
     if (text) ReleaseBlock(text);
   }
   ReleaseBlock(DownloadParams);
+  // No global is left pointing at a released block.
+  DownloadObject = nullptr;
+  DownloadParams = nullptr;
 }

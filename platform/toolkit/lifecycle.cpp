@@ -71,7 +71,11 @@ void ShutDownServices() {
   if (g_oleStarted) OleUninitialize();
 }
 
+// From here on the clean-up may release what any handler uses, and a step of
+// the end (OleUninitialize, a wait for a callback) may dispatch messages while
+// windows and their timers still exist: no event reaches the program again.
 void BeginTheEnd() {
+  window_internal::HoldEventsForGood();
   std::lock_guard<std::mutex> lock(g_callbackMutex);
   g_ending = true;
 }

@@ -23,10 +23,11 @@ void RegisterCleanup(void (*routine)());
 // program exists. From its start, destroying the last window posts quit with 0.
 void RunMessageLoop();
 
-// Ends the program with `exitCode`: on the user-interface thread the clean-up
-// list runs, the platform shuts down and the process ends; any other thread
-// hands the request over synchronously and stays blocked, or ends the process
-// itself, without clean-up, when the hand-over is no longer possible.
+// Ends the program with `exitCode`: on the user-interface thread window events
+// and ticks are held for good, the clean-up list runs, the platform shuts down
+// and the process ends; any other thread hands the request over synchronously
+// and stays blocked, or ends the process itself, without clean-up, when the
+// hand-over is no longer possible.
 [[noreturn]] void EndProgram(int32_t exitCode);
 
 // Shows the box "错误" with "运行时出错!" and the message after "错误信息：",

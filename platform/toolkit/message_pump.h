@@ -33,8 +33,8 @@ class EventHold {
   EventHold& operator=(const EventHold&) = delete;
 };
 bool EventsHeld();  // any thread
-// Drops every event from now on; used on the way to a fatal error, whose box
-// keeps dispatching messages.
+// Drops every event from now on; used once the end of the program has begun
+// and on the way to a fatal error, whose box keeps dispatching messages.
 void HoldEventsForGood();  // any thread
 
 }  // namespace window_internal

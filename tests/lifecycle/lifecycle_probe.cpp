@@ -1,5 +1,9 @@
 // Usage: lifecycle_probe LOG MODE [N]
 //   start     sets the toolkit up and writes "up" once it has
+//   ticks-at-end
+//             shows a window whose timer writes "tick" every 20 ms, and ends
+//             the program from another thread; the clean-up routine then
+//             dispatches the waiting messages, as a step of the end may
 //   handover  registers two clean-up routines (one twice), ends the program
 //             with 7 from another thread while this thread pumps messages
 //   fatal     registers a clean-up routine and raises a fatal error
@@ -19,6 +23,7 @@
 #include "platform/download/download.h"
 #include "platform/toolkit/heap.h"
 #include "platform/toolkit/lifecycle.h"
+#include "platform/toolkit/window.h"
 #include "updater/globals.h"
 
 namespace {
@@ -34,6 +39,23 @@ void Append(const char* line) {
 
 void CleanupA() { Append("A"); }
 void CleanupB() { Append("B"); }
+
+void Tick() { Append("tick"); }
+const platform::ControlDescription kTicker = platform::MakeTimer("Ticker", 0, 0, 8, 8, 20, Tick);
+const platform::ControlDescription* const kTickerControls[] = {&kTicker};
+const platform::WindowDescription kTicking = {"Ticking", "ticking", 200, 100, true,
+                                              kTickerControls, 1, nullptr};
+const platform::WindowDescription* const kProbeWindows[] = {&kTicking};
+
+void DispatchingCleanup() {
+  Append("A");
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < 300) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+}
 
 HANDLE g_handling;
 int g_endCode = -1;  // -1: return from the handler
@@ -72,7 +94,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   g_log = argv[1];
   const char* mode = argv[2];
-  platform::InitializeToolkit(nullptr, 0);
+  platform::InitializeToolkit(kProbeWindows, 1);
 
   if (std::strcmp(mode, "start") == 0) {
     Append("up");
@@ -86,6 +108,16 @@ int main(int argc, char** argv) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
     Append("loop ended");  // must never be reached
+    return 3;
+  }
+  if (std::strcmp(mode, "ticks-at-end") == 0) {
+    platform::RegisterCleanup(DispatchingCleanup);
+    platform::LoadStartWindow(kTicking);
+    std::thread([] {
+      Sleep(200);
+      platform::EndProgram(7);
+    }).detach();
+    platform::RunMessageLoop();
     return 3;
   }
   if (std::strcmp(mode, "fatal") == 0) {

@@ -23,6 +23,17 @@ std::wstring ProbeCommand(const std::string& log, const std::string& args) {
   return Widen("\"" + ProbePath() + "\" \"" + log + "\" " + args);
 }
 
+// Runs the probe with `args` to its end, which must come with `code` within
+// `timeoutMs`; the probe's log.
+std::string LogOfRun(const std::string& args, DWORD code, DWORD timeoutMs = 10000) {
+  TempDir dir;
+  WatchedProcess probe(ProbeCommand(dir.file("log.txt"), args));
+  DWORD exitCode = 0;
+  EXPECT_TRUE(probe.WaitForExit(timeoutMs, &exitCode));
+  EXPECT_EQ(exitCode, code);
+  return ReadFileBytes(dir.file("log.txt"));
+}
+
 // The fatal end: the box "错误" with `message`, then the exit code -1, and no
 // clean-up routine has run (nothing in `log`).
 void ExpectFatalEnd(const WatchedProcess& probe, const std::string& log, const char* message,
@@ -40,18 +51,24 @@ void ExpectFatalEnd(const WatchedProcess& probe, const std::string& log, const c
 }  // namespace
 
 TEST(ProgramEnd, HandOverFromAnotherThreadRunsCleanupOnceInOrderOnTheInterfaceThread) {
-  TempDir dir;
-  WatchedProcess probe(ProbeCommand(dir.file("log.txt"), "handover"));
-  DWORD code = 0;
-  ASSERT_TRUE(probe.WaitForExit(10000, &code));
-  EXPECT_EQ(code, 7u);
-  EXPECT_EQ(ReadFileBytes(dir.file("log.txt")), "A ui\nB ui\n");
+  EXPECT_EQ(LogOfRun("handover", 7u), "A ui\nB ui\n");
 }
 
 TEST(ProgramEnd, FatalErrorShowsTheBoxAndEndsWithMinusOneWithoutCleanup) {
   TempDir dir;
   WatchedProcess probe(ProbeCommand(dir.file("log.txt"), "fatal"));
   ExpectFatalEnd(probe, dir.file("log.txt"), "probe failure");
+}
+
+// Once the end has begun, no window event or tick reaches the program, even
+// where a step of the end dispatches messages while a window is still open:
+// the clean-up has released what a handler would use.
+TEST(ProgramEnd, NoTickReachesTheProgramOnceTheEndHasBegun) {
+  std::string log = LogOfRun("ticks-at-end", 7u);
+  size_t end = log.find("A ui\n");
+  ASSERT_NE(end, std::string::npos) << log;
+  EXPECT_NE(log.find("tick ui\n"), std::string::npos) << "the timer ran before the end";
+  EXPECT_EQ(log.substr(end), "A ui\n");
 }
 
 // Closing the windows while the download's last event is being handled (the
@@ -64,13 +81,8 @@ TEST(ProgramEnd, WindowClosedEndWaitsForTheLastDownloadEventUnderWay) {
   } cases[] = {{"6", 6u}, {"return", 0u}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arg);
-    TempDir dir;
-    WatchedProcess probe(
-        ProbeCommand(dir.file("log.txt"), std::string("closed-during-callback ") + c.arg));
-    DWORD code = 0;
-    ASSERT_TRUE(probe.WaitForExit(15000, &code));
-    EXPECT_EQ(code, c.code);
-    EXPECT_EQ(ReadFileBytes(dir.file("log.txt")), "C other\nA ui\n");
+    EXPECT_EQ(LogOfRun(std::string("closed-during-callback ") + c.arg, c.code, 15000),
+              "C other\nA ui\n");
   }
 }
 

@@ -112,6 +112,9 @@ TEST(Globals, DefaultsThenDownloadStartThenRelease) {
   for (char* text : TextFields(p)) owned.push_back(text);
   FreeGlobals();
   for (const void* block : owned) EXPECT_FALSE(InUse(block));
+  // Nothing points at the released blocks any more.
+  EXPECT_EQ(DownloadObject, nullptr);
+  EXPECT_EQ(DownloadParams, nullptr);
   EXPECT_STREQ(ArchiveName, "pakron.zip");  // the constant is left intact
   EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
 }
