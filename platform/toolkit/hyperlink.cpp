@@ -158,7 +158,9 @@ LRESULT CALLBACK LinkProcedure(HWND link, UINT message, WPARAM wParam, LPARAM lP
       if (HWND window = GetAncestor(link, GA_ROOT); window != GetActiveWindow()) {
         SetForegroundWindow(window);
       }
-      if (OpenAddress(state->description->address)) {
+      // The opening may dispatch messages sent from other threads, and one of
+      // them may close the window: the state is the link's only while it lives.
+      if (OpenAddress(state->description->address) && IsWindow(link) && StateOf(link) == state) {
         state->visited = true;
         InvalidateRect(link, nullptr, FALSE);
       }

@@ -1,10 +1,13 @@
 // What labels and hyperlinks paint, and how a hyperlink opens its address:
 // through the shell, else through the command registered for ".htm" files.
 #include "tests/support/temp_dir.h"
+#include "tests/toolkit/freed_memory_guard.h"
 #include "tests/toolkit/window_fixture.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace toolkit_testing {
 namespace {
@@ -146,6 +149,40 @@ TEST_F(ToolkitControlPaint, LinkThatCannotBeOpenedStaysUnvisited) {
   Picture picture = PaintClient(hwnd);
   EXPECT_GT(picture.Count(kNormal), 0);
   EXPECT_EQ(picture.Count(kVisited), 0);
+}
+
+// Starting the browser of the ".htm" command waits for it to take input, and
+// messages that other threads send are handled meanwhile: one of them may
+// close the window, and the link with it, while its press is being handled.
+TEST_F(ToolkitControlPaint, LinkClosedWhileItOpensIsNotWrittenAfterwards) {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string browser(self);
+  browser.resize(browser.rfind('\\') + 1);
+  browser += SLOW_BROWSER;
+  ClassesOverride classes("\"" + browser + "\" 1500 \"%1\"");
+  ASSERT_TRUE(classes.overridden());
+  testing_support::TempDir dir{"links"};
+  const std::string opened = dir.file("opened.txt");  // no such file: the shell fails
+  HWND hwnd = LoadLink(opened);
+  HWND window = Handle(links);
+
+  FreedMemoryGuard guard;
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    Sleep(300);
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    closed = true;
+  });
+  Press(hwnd);
+  EXPECT_FALSE(IsWindow(window)) << "the window closed while the link opened";
+  PumpUntil([&] { return closed.load(); }, 10000);
+  closer.join();
+  EXPECT_GT(guard.Released(), 0);
+  EXPECT_EQ(guard.WrittenAfterRelease(), 0);
+  EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesA(opened.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                        10000))
+      << "the browser was started";
 }
 
 }  // namespace
