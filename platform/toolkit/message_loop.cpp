@@ -22,6 +22,9 @@ constexpr int kMostWaitingMessages = 10000;
 
 bool ModifierDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
+// Bit 30 of a key message: the key was down before, so this is a repeat.
+constexpr LPARAM kKeyWasDown = LPARAM{1} << 30;
+
 }  // namespace
 
 EventHold::EventHold() { ++eventHolds; }
@@ -31,6 +34,8 @@ void HoldEventsForGood() { ++eventHolds; }
 
 bool HandleCloseKey(const MSG& message) {
   if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE) return false;
+  // Esc held down would close the next window that comes to the front too.
+  if ((message.lParam & kKeyWasDown) != 0) return false;
   if (ModifierDown(VK_CONTROL) || ModifierDown(VK_SHIFT) || ModifierDown(VK_MENU)) return false;
   HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
   if (root == nullptr || root != GetActiveWindow() || FindWindowStateByHandle(root) == nullptr) {

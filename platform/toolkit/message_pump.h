@@ -6,9 +6,9 @@
 namespace platform {
 namespace window_internal {
 
-// Closes the active program window when `message` is Esc pressed without
-// Ctrl, Shift or Alt, as its Close button would; true when it did (the message
-// is then consumed).
+// Closes the active program window when `message` is a fresh press of Esc
+// (not a repeat of a key held down) without Ctrl, Shift or Alt, as its Close
+// button would; true when it did (the message is then consumed).
 bool HandleCloseKey(const MSG& message);
 
 // Dispatches the messages already waiting in the thread's queue. A quit

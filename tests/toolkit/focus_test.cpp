@@ -34,11 +34,15 @@ class ToolkitFocus : public WindowTest {
   }
 };
 
-void PostKey(HWND hwnd, UINT message, WPARAM key, std::initializer_list<int> held) {
+// Bit 30 of a key message: the key was already down, so this is a repeat.
+constexpr LPARAM kRepeat = 1 << 30;
+
+void PostKey(HWND hwnd, UINT message, WPARAM key, std::initializer_list<int> held,
+             LPARAM flags = 0) {
   BYTE keys[256] = {};
   for (int modifier : held) keys[modifier] = 0x80;
   SetKeyboardState(keys);
-  PostMessageW(hwnd, message, key, 1);
+  PostMessageW(hwnd, message, key, 1 | flags);
 }
 
 TEST_F(ToolkitFocus, PlainEscClosesTheActiveWindowModifiedEscDoesNot) {
@@ -48,6 +52,7 @@ TEST_F(ToolkitFocus, PlainEscClosesTheActiveWindowModifiedEscDoesNot) {
     WPARAM key;
     std::initializer_list<int> held;
     bool closes;
+    LPARAM flags = 0;
   };
   const Case cases[] = {
       {"Esc", WM_KEYDOWN, VK_ESCAPE, {}, true},
@@ -55,6 +60,8 @@ TEST_F(ToolkitFocus, PlainEscClosesTheActiveWindowModifiedEscDoesNot) {
       {"Shift+Esc", WM_KEYDOWN, VK_ESCAPE, {VK_SHIFT}, false},
       {"Alt+Esc", WM_SYSKEYDOWN, VK_ESCAPE, {VK_MENU}, false},
       {"Enter", WM_KEYDOWN, VK_RETURN, {}, false},
+      // Esc held down after it closed another window is no fresh press.
+      {"Esc repeated", WM_KEYDOWN, VK_ESCAPE, {}, false, kRepeat},
   };
   Use({&kEscTarget});
   for (const Case& c : cases) {
@@ -63,7 +70,7 @@ TEST_F(ToolkitFocus, PlainEscClosesTheActiveWindowModifiedEscDoesNot) {
     ASSERT_TRUE(platform::LoadWindow(kEscTarget, nullptr, false));
     HWND hwnd = Handle(kEscTarget);
     ASSERT_EQ(GetActiveWindow(), hwnd);
-    PostKey(hwnd, c.message, c.key, c.held);
+    PostKey(hwnd, c.message, c.key, c.held, c.flags);
     // Ends with the window, closed by the key or by the backstop.
     EXPECT_TRUE(RunMessageLoopWithin(10000));
     EXPECT_EQ(backstopTicks, c.closes ? 0 : 1);
