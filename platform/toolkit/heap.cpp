@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "platform/toolkit/lifecycle.h"
 #include "platform/toolkit/win32.h"
@@ -22,8 +24,11 @@ AddressRange g_constant[kMaxRanges];
 int g_constantCount = 0;
 std::once_flag g_constantOnce;
 
-// Counts down to an allocation that is made to fail; 0 means none.
+// Counts down to an allocation that is made to fail; 0 means none. With
+// g_failOnward, that one and every later allocation fail.
 std::atomic<uint32_t> g_failCountdown{0};
+std::atomic<bool> g_failOnward{false};
+std::atomic<bool> g_failing{false};
 
 void RecordConstantData() {
   auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
@@ -39,9 +44,13 @@ void RecordConstantData() {
 }
 
 bool TakeFailure() {
+  if (g_failing.load()) return true;
   uint32_t n = g_failCountdown.load();
   while (n != 0) {
-    if (g_failCountdown.compare_exchange_weak(n, n - 1)) return n == 1;
+    if (!g_failCountdown.compare_exchange_weak(n, n - 1)) continue;
+    if (n != 1) return false;
+    if (g_failOnward.load()) g_failing.store(true);
+    return true;
   }
   return false;
 }
@@ -57,13 +66,15 @@ bool IsConstantData(const void* address) {
   return false;
 }
 
+void FailAllocation(size_t bytes) {
+  char message[64];
+  std::snprintf(message, sizeof message, "分配 %u 字节内存失败!", static_cast<unsigned>(bytes));
+  FatalError(message);
+}
+
 void* AllocateBlock(uint32_t bytes) {
   void* block = TakeFailure() ? nullptr : HeapAlloc(GetProcessHeap(), 0, bytes ? bytes : 1);
-  if (!block) {
-    char message[64];
-    std::snprintf(message, sizeof message, "分配 %d 字节内存失败!", static_cast<int>(bytes));
-    FatalError(message);
-  }
+  if (!block) FailAllocation(bytes);
   return block;
 }
 
@@ -84,6 +95,20 @@ char* JoinText(const char* a, const char* b) {
 
 char* CopyText(const char* text) { return JoinText(text, nullptr); }
 
-void FailAllocationForTesting(uint32_t n) { g_failCountdown.store(n); }
+void FailAllocationForTesting(uint32_t n, bool onward) {
+  g_failing.store(false);
+  g_failOnward.store(onward);
+  g_failCountdown.store(n);
+}
 
 }  // namespace platform
+
+// Every C++ allocation of the program (a string, a vector, a thread's state)
+// comes here: the C runtime's heap as usual, and no memory is the same fatal
+// error as for a block, not an exception that nothing catches. The other
+// forms of new come through this one.
+void* operator new(std::size_t bytes) {
+  void* block = platform::TakeFailure() ? nullptr : std::malloc(bytes != 0 ? bytes : 1);
+  if (block == nullptr) platform::FailAllocation(bytes);
+  return block;
+}

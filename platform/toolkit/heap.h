@@ -1,5 +1,6 @@
 #pragma once
 // Blocks of the process heap for the program's texts and records.
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -7,6 +8,10 @@ namespace platform {
 // A new, uncleared block of `bytes` bytes. Failure is the fatal error
 // "分配 %d 字节内存失败!"; it never returns null. Any thread.
 void* AllocateBlock(uint32_t bytes);
+
+// The fatal error "分配 %d 字节内存失败!" for `bytes`. Any thread. The program's
+// C++ allocations (operator new) end here too when no memory is left.
+[[noreturn]] void FailAllocation(size_t bytes);
 
 // Returns `block` to the heap. Does nothing for null and for an address in the
 // program's constant data (its string literals), so a text that refers to a
@@ -23,8 +28,9 @@ char* CopyText(const char* text);
 // True when `address` lies in the program's constant data.
 bool IsConstantData(const void* address);
 
-// Tests only: the `n`-th allocation from now on (1 = the next) fails; 0 turns
+// Tests only: the `n`-th allocation from now on (1 = the next), of a block or
+// through operator new, fails, and with `onward` every later one too; 0 turns
 // the failure off.
-void FailAllocationForTesting(uint32_t n);
+void FailAllocationForTesting(uint32_t n, bool onward = false);
 
 }  // namespace platform

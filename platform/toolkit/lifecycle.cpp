@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "platform/download/download.h"
@@ -12,7 +12,6 @@
 #include "platform/toolkit/message_pump.h"
 #include "platform/toolkit/program_directory.h"
 #include "platform/toolkit/services.h"
-#include "platform/toolkit/text.h"
 #include "platform/toolkit/win32.h"
 #include "platform/toolkit/window_registry.h"
 
@@ -22,7 +21,9 @@ namespace platform {
 namespace {
 
 constexpr UINT kEndRequest = WM_APP + 1;
+constexpr UINT kCodePage936 = 936;
 constexpr wchar_t kHandOverClass[] = L"QuorvelUpdaterHandOver";
+constexpr char kHandOverFailed[] = "创建接收结束请求的隐藏窗口失败!";
 
 std::mutex g_cleanupMutex;
 std::vector<void (*)()> g_cleanups;
@@ -45,14 +46,24 @@ LRESULT CALLBACK HandOverProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void CreateHandOverWindow() {
+// False when the window cannot be made, or only with a class of its name that
+// is not the hand-over's, whose window would drop the end requests.
+bool CreateHandOverWindow() {
   WNDCLASSW wc = {};
   wc.lpfnWndProc = HandOverProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = kHandOverClass;
-  RegisterClassW(&wc);
-  g_handOver.store(CreateWindowExW(0, kHandOverClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   wc.hInstance, nullptr));
+  if (!RegisterClassW(&wc)) {
+    WNDCLASSW registered = {};
+    if (!GetClassInfoW(wc.hInstance, kHandOverClass, &registered) ||
+        registered.lpfnWndProc != HandOverProc) {
+      return false;
+    }
+  }
+  HWND window = CreateWindowExW(0, kHandOverClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                wc.hInstance, nullptr);
+  g_handOver.store(window);
+  return window != nullptr;
 }
 
 void RunCleanupList() {
@@ -129,7 +140,7 @@ void InitializeToolkit(const WindowDescription* const* windows, int count) {
   g_uiThread = GetCurrentThreadId();
   g_oleStarted = SUCCEEDED(OleInitialize(nullptr));
   RecordProgramDirectory();
-  CreateHandOverWindow();
+  if (!CreateHandOverWindow()) FatalError(kHandOverFailed);
   IsConstantData(nullptr);  // records the bounds of the constant data now
   ConnectDownloadEngine(&g_services);
   ConnectArchiveExtractor(&g_services);
@@ -156,12 +167,19 @@ void EndProgram(int32_t exitCode) {
 void FatalError(const char* message) {
   // The error box dispatches messages; no handler may run behind it.
   window_internal::HoldEventsForGood();
-  std::string text = "运行时出错!\r\n\r\n错误信息：";
-  text += message ? message : "";
-  text += "\r\n\r\n进程标识：" + std::to_string(GetCurrentProcessId());
-  text += OnUserInterfaceThread() ? "\r\n出错线程：界面线程" : "\r\n出错线程：后台线程 " + std::to_string(GetCurrentThreadId());
-  MessageBoxW(nullptr, WideFromCodePage936(text).c_str(), WideFromCodePage936("错误").c_str(),
-              MB_OK | MB_ICONERROR);
+  // Made in fixed buffers: the error may be that no memory is left.
+  char thread[32] = "界面线程";
+  if (!OnUserInterfaceThread()) {
+    std::snprintf(thread, sizeof thread, "后台线程 %lu", GetCurrentThreadId());
+  }
+  char text[1024];
+  std::snprintf(text, sizeof text, "运行时出错!\r\n\r\n错误信息：%s\r\n\r\n进程标识：%lu\r\n出错线程：%s",
+                message ? message : "", GetCurrentProcessId(), thread);
+  wchar_t wideText[sizeof text];
+  wchar_t title[8];
+  if (MultiByteToWideChar(kCodePage936, 0, text, -1, wideText, sizeof text) == 0) wideText[0] = 0;
+  if (MultiByteToWideChar(kCodePage936, 0, "错误", -1, title, 8) == 0) title[0] = 0;
+  MessageBoxW(nullptr, wideText, title, MB_OK | MB_ICONERROR);
   {
     std::lock_guard<std::mutex> lock(g_cleanupMutex);
     g_cleanups.clear();

@@ -11,7 +11,8 @@ struct WindowDescription;
 // the hidden window that takes end requests from other threads, the bounds of
 // the constant data, the download engine and extractor connected, and the
 // window descriptions checked. Descriptions that do not hold together are the
-// fatal error "载入窗口模板数据段出错!".
+// fatal error "载入窗口模板数据段出错!", a hand-over window that cannot be made
+// "创建接收结束请求的隐藏窗口失败!".
 void InitializeToolkit(const WindowDescription* const* windows, int count);
 
 // Adds `routine` to the clean-up list unless it is there already. The list runs

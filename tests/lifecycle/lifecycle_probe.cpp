@@ -8,6 +8,14 @@
 //             with 7 from another thread while this thread pumps messages
 //   fatal     registers a clean-up routine and raises a fatal error
 //   alloc N   makes the N-th allocation of the global state fail
+//   vector    registers a clean-up routine and asks for a vector of
+//             2,000,000,000 bytes, more than the address space holds in one
+//   no-memory registers a clean-up routine, makes every allocation from the
+//             next one on fail, then makes a string of 64 characters
+//   handover-taken
+//             registers a window class of the hand-over window's name before
+//             the toolkit is set up, so that its hand-over window cannot be
+//             made
 //   closed-during-callback CODE
 //             takes the window-closed exit while the last event of a failed
 //             download is being handled; the handler writes "C" after 1 s,
@@ -18,7 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/download/download.h"
 #include "platform/toolkit/heap.h"
@@ -94,9 +104,16 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   g_log = argv[1];
   const char* mode = argv[2];
+  if (std::strcmp(mode, "handover-taken") == 0) {
+    WNDCLASSW taken = {};
+    taken.lpfnWndProc = DefWindowProcW;
+    taken.hInstance = GetModuleHandleW(nullptr);
+    taken.lpszClassName = L"QuorvelUpdaterHandOver";
+    if (!RegisterClassW(&taken)) return 4;
+  }
   platform::InitializeToolkit(kProbeWindows, 1);
 
-  if (std::strcmp(mode, "start") == 0) {
+  if (std::strcmp(mode, "start") == 0 || std::strcmp(mode, "handover-taken") == 0) {
     Append("up");
     return 0;
   }
@@ -129,6 +146,19 @@ int main(int argc, char** argv) {
     platform::FailAllocationForTesting(static_cast<uint32_t>(std::atoi(argv[3])));
     InitGlobals();
     Append("globals made");  // must never be reached
+    return 3;
+  }
+  if (std::strcmp(mode, "vector") == 0) {
+    platform::RegisterCleanup(CleanupA);
+    std::vector<char> huge(2000000000);
+    Append("allocated");  // must never be reached
+    return 3;
+  }
+  if (std::strcmp(mode, "no-memory") == 0) {
+    platform::RegisterCleanup(CleanupA);
+    platform::FailAllocationForTesting(1, true);
+    std::string text(64, 'x');
+    Append(text.c_str());  // must never be reached
     return 3;
   }
   if (std::strcmp(mode, "closed-during-callback") == 0 && argc > 3) {

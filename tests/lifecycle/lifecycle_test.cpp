@@ -103,6 +103,32 @@ TEST(ProgramEnd, FailedAllocationOfTheGlobalStateNamesItsSize) {
   }
 }
 
+// A C++ allocation that finds no memory (a string, a vector, a thread's
+// state) ends the program as a failed block of the heap does: the box names
+// the bytes asked for, no clean-up runs, the exit code is -1. The box's text
+// is made without taking memory, since there may be none left.
+TEST(ProgramEnd, FailedCppAllocationIsTheFatalAllocationError) {
+  const struct {
+    const char* mode;
+    const char* message;
+  } cases[] = {{"vector", "分配 2000000000 字节内存失败!"}, {"no-memory", "分配 65 字节内存失败!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempDir dir;
+    WatchedProcess probe(ProbeCommand(dir.file("log.txt"), c.mode));
+    ExpectFatalEnd(probe, dir.file("log.txt"), c.message, 20000);
+  }
+}
+
+// The hand-over window takes the end of the program from other threads; a
+// start-up that cannot make it stops there, rather than leave the end of an
+// installation with nowhere to go.
+TEST(ProgramStart, HandOverWindowThatCannotBeMadeIsAFatalStartUpError) {
+  TempDir dir;
+  WatchedProcess probe(ProbeCommand(dir.file("log.txt"), "handover-taken"));
+  ExpectFatalEnd(probe, dir.file("log.txt"), "创建接收结束请求的隐藏窗口失败!");
+}
+
 // Every path of the program is built in the ANSI code page from the program
 // directory; a directory that cannot be written there stops the start-up
 // before anything else is set up, instead of leaving broken paths.
