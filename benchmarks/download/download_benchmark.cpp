@@ -5,7 +5,7 @@
 // the file. Prints one line of key=value figures: seconds, bytes, MB/s and
 // the process's peak working set and peak commit (pagefile usage).
 #include "platform/download/download.h"
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 
 #include <psapi.h>
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "benchmarks/update/clock.h"
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 
 namespace {
 

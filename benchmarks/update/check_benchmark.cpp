@@ -6,7 +6,7 @@
 // when the archive is signed or the hash was made.
 #include "benchmarks/update/clock.h"
 #include "platform/signature/signature.h"
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 
 #include <bcrypt.h>
 

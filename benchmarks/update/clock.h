@@ -1,6 +1,6 @@
 #pragma once
 // The benchmarks' clock: seconds from the performance counter.
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 inline double Now() {
   LARGE_INTEGER frequency, counter;

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-struct ToolkitServices;
+struct CallbackGate;
 struct DownloadTask;  // the engine's own
 
 // Events reach this routine from the engine's threads (see the event table of
@@ -101,8 +101,8 @@ struct EngineSettings {
 // Tests only: replaces the settings before the first StartTask of the process.
 void SetEngineSettingsForTesting(const EngineSettings& settings);
 
-// Called by the toolkit at start-up and at the end of the program.
-void ConnectDownloadEngine(const ToolkitServices* services);
-void ShutdownDownloadEngine();
+// Sets the gate that every callback passes from then on (null: none). The
+// program's start-up sets the program's gate before anything else runs.
+void ConnectDownloadEngine(const CallbackGate* gate);
 
 }  // namespace platform

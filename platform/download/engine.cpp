@@ -5,7 +5,6 @@
 #include "platform/download/socket_io.h"
 #include "platform/download/task.h"
 #include "platform/download/url.h"
-#include "platform/toolkit/services.h"
 
 #include <cstring>
 #include <thread>
@@ -17,9 +16,7 @@ namespace {
 std::mutex g_settingsMutex;
 EngineSettings g_settings;
 // Read by every thread right before each callback.
-std::atomic<const ToolkitServices*> g_services{nullptr};
-// Set by ShutdownDownloadEngine; read before each callback.
-std::atomic<bool> g_shutDown{false};
+std::atomic<const CallbackGate*> g_gate{nullptr};
 
 constexpr uint32_t kTaskKindMask = 0xFF00;
 constexpr uint32_t kTaskKindDownload = 0x1000;
@@ -31,19 +28,7 @@ EngineSettings CurrentEngineSettings() {
   return g_settings;
 }
 
-CallbackPermit::CallbackPermit() {
-  if (g_shutDown.load()) return;
-  const ToolkitServices* services = g_services.load();
-  if (services != nullptr && services->beginCallback != nullptr) {
-    if (!services->beginCallback()) return;
-    services_ = services;
-  }
-  granted_ = true;
-}
-
-CallbackPermit::~CallbackPermit() {
-  if (services_ != nullptr && services_->endCallback != nullptr) services_->endCallback();
-}
+const CallbackGate* ConnectedGate() { return g_gate.load(); }
 
 std::mutex& LinkLock() {
   static std::mutex lock;
@@ -129,15 +114,6 @@ void SetEngineSettingsForTesting(const EngineSettings& settings) {
   g_settings = settings;
 }
 
-void ConnectDownloadEngine(const ToolkitServices* services) {
-  g_services.store(services);
-  g_shutDown.store(false);
-}
-
-void ShutdownDownloadEngine() {
-  // Tasks that still run finish without calling back; Winsock goes with the
-  // process, since a detached task may still hold a socket.
-  g_shutDown.store(true);
-}
+void ConnectDownloadEngine(const CallbackGate* gate) { g_gate.store(gate); }
 
 }  // namespace platform

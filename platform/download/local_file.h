@@ -3,7 +3,7 @@
 // mapping of the whole file. One object per task; the worker thread creates
 // and writes, the task thread closes it before event 4, so every member
 // function takes the object's own lock (never held across network I/O).
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 
 #include <cstddef>
 #include <cstdint>

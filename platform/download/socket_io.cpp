@@ -69,12 +69,6 @@ bool StartWinsock() {
   return g_winsockStarted;
 }
 
-void StopWinsock() {
-  std::lock_guard<std::mutex> lock(g_winsockMutex);
-  if (g_winsockStarted) WSACleanup();
-  g_winsockStarted = false;
-}
-
 bool ResolveHost(const std::string& host, in_addr* address) {
   if (ParseDottedQuad(host, address)) return true;
   addrinfo hints{};

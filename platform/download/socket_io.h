@@ -2,7 +2,7 @@
 // Winsock steps of one connection, each bounded by its time-out and cut short
 // by the task's stop flag, which they look at at least every 10 ms. Called on
 // a connection's worker thread; Winsock must be started (StartWinsock).
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 
 #include <atomic>
 #include <cstddef>
@@ -13,9 +13,9 @@ namespace platform::download_detail {
 
 enum class IoStatus { Ok, Failed, TimedOut, Closed, Stopped };
 
-// WSAStartup once per process; false when Winsock cannot be had.
+// WSAStartup once per process; false when Winsock cannot be had. Winsock goes
+// with the process, since a detached task may still hold a socket.
 bool StartWinsock();
-void StopWinsock();
 
 // A host written as four dot-separated decimals 0..255 is taken as is; any
 // other name is resolved and its first IPv4 address taken.

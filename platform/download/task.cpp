@@ -106,7 +106,7 @@ int32_t DownloadTask::CallDirect(int32_t event, uint32_t connection, int32_t val
                                  int32_t secondValue, bool* called) {
   *called = false;
   if (config.eventCallback == nullptr) return 0;
-  CallbackPermit permit;
+  CallbackPass permit(ConnectedGate());
   if (!permit) return 0;
   *called = true;
   return config.eventCallback(event, connection, value, secondValue, Id());
@@ -174,7 +174,7 @@ void DownloadTask::Run(std::shared_ptr<DownloadTask> task) {
       message = std::move(task->queue_.front());
       task->queue_.pop_front();
     }
-    CallbackPermit permit;
+    CallbackPass permit(ConnectedGate());
     if (!permit) continue;
     if (message.isLog) {
       task->config.logCallback(message.connection, message.time.c_str(), message.text.c_str(),
@@ -199,7 +199,7 @@ void DownloadTask::Run(std::shared_ptr<DownloadTask> task) {
 
   int32_t value = task->stopping.load() ? task->bytesReceived.load() : task->lastTotal.load();
   if (task->config.eventCallback != nullptr) {
-    CallbackPermit permit;
+    CallbackPass permit(ConnectedGate());
     if (permit) task->config.eventCallback(kEventTaskEnded, 0, value, 0, task->Id());
   }
 

@@ -10,7 +10,7 @@
 #include "platform/download/download.h"
 #include "platform/download/local_file.h"
 #include "platform/download/url.h"
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 
 namespace platform {
 namespace extraction {

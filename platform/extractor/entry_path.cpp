@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 namespace platform {
 namespace extraction {

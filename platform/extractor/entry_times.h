@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 namespace platform {
 namespace extraction {

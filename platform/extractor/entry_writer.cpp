@@ -2,7 +2,7 @@
 
 #include "platform/extractor/entry_record.h"
 #include "platform/extractor/entry_times.h"
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 
 namespace platform {
 namespace extraction {

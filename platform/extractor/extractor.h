@@ -2,7 +2,7 @@
 // The archive extractor: every entry of a ZIP archive into a directory.
 #include <cstdint>
 
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 namespace platform {
 

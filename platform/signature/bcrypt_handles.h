@@ -1,7 +1,7 @@
 #pragma once
-// Owners for CNG handles, in the shape of platform/toolkit/handle.h.
-#include "platform/toolkit/handle.h"
-#include "platform/toolkit/win32.h"
+// Owners for CNG handles, in the shape of platform/base/handle.h.
+#include "platform/base/handle.h"
+#include "platform/base/win32.h"
 
 #include <bcrypt.h>
 

@@ -2,7 +2,7 @@
 // Positioned reads from a file handle.
 #include <cstdint>
 
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 // the file or to use the system's cryptography counts as "not signed".
 #include <cstdint>
 
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 namespace platform {
 

@@ -1,10 +1,13 @@
-// The platform's start-up: the process's main thread runs the program's entry
-// and then the platform's exit path.
+// The platform's start-up: the process's main thread ties the download engine
+// to the program's callback gate, runs the program's entry and then the
+// platform's exit path.
+#include "platform/base/win32.h"
+#include "platform/download/download.h"
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/lifecycle.h"
-#include "platform/toolkit/win32.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  platform::ConnectDownloadEngine(platform::ProgramCallbackGate());
   ProgramEntry();
   platform::ExitAfterEntry();
 }

@@ -5,7 +5,7 @@
 // Each Create* call makes a hidden child of `parent` at the described
 // rectangle and returns it, or null when the system refuses. The description
 // must outlive the control (descriptions are the program's constant data).
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 #include <cstdint>
 

@@ -3,11 +3,11 @@
 #include <mutex>
 #include <string>
 
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 #include "platform/toolkit/heap.h"
 #include "platform/toolkit/lifecycle.h"
 #include "platform/toolkit/program_directory.h"
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 namespace platform {
 namespace {

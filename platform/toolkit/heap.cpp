@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/toolkit/lifecycle.h"
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 namespace platform {
 namespace {

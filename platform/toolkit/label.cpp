@@ -1,7 +1,7 @@
 // Labels paint their caption themselves, so that the font (built at each
 // paint from the described height) and the colours are exactly theirs.
 #include "platform/toolkit/controls.h"
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 #include "platform/toolkit/window.h"
 #include "platform/toolkit/window_state.h"
 

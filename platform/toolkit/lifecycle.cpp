@@ -6,13 +6,13 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/download/download.h"
 #include "platform/extractor/extractor.h"
+#include "platform/base/callback_gate.h"
 #include "platform/toolkit/heap.h"
 #include "platform/toolkit/message_pump.h"
 #include "platform/toolkit/program_directory.h"
 #include "platform/toolkit/services.h"
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 #include "platform/toolkit/window_registry.h"
 
 #include <ole2.h>
@@ -76,7 +76,6 @@ void RunCleanupList() {
 }
 
 void ShutDownServices() {
-  ShutdownDownloadEngine();
   if (HWND window = g_handOver.exchange(nullptr)) DestroyWindow(window);
   ShutdownWindows();
   if (g_oleStarted) OleUninitialize();
@@ -127,10 +126,8 @@ void ServiceEndCallback() {
   --g_callbacksUnderWay;
 }
 
-void ServiceFatalError(const char* message) { FatalError(message); }
-
-const ToolkitServices g_services = {ServiceBeginCallback, ServiceEndCallback, ServiceFatalError,
-                                    ControlExists};
+const CallbackGate g_gate = {ServiceBeginCallback, ServiceEndCallback};
+const ToolkitServices g_services = {ControlExists};
 
 }  // namespace
 
@@ -142,10 +139,11 @@ void InitializeToolkit(const WindowDescription* const* windows, int count) {
   RecordProgramDirectory();
   if (!CreateHandOverWindow()) FatalError(kHandOverFailed);
   IsConstantData(nullptr);  // records the bounds of the constant data now
-  ConnectDownloadEngine(&g_services);
   ConnectArchiveExtractor(&g_services);
   if (!RegisterWindowDescriptions(windows, count)) FatalError("载入窗口模板数据段出错!");
 }
+
+const CallbackGate* ProgramCallbackGate() { return &g_gate; }
 
 void RegisterCleanup(void (*routine)()) {
   std::lock_guard<std::mutex> lock(g_cleanupMutex);

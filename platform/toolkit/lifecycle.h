@@ -5,6 +5,7 @@
 namespace platform {
 
 struct WindowDescription;
+struct CallbackGate;
 
 // Sets the toolkit up on the calling thread, which becomes the user-interface
 // thread: process heap for blocks, OLE, the program directory (made current),
@@ -14,6 +15,11 @@ struct WindowDescription;
 // fatal error "载入窗口模板数据段出错!", a hand-over window that cannot be made
 // "创建接收结束请求的隐藏窗口失败!".
 void InitializeToolkit(const WindowDescription* const* windows, int count);
+
+// The gate through which the engines call into the program: shut once the end
+// has begun, which then waits for the calls under way. The program's start-up
+// connects the download engine to it.
+const CallbackGate* ProgramCallbackGate();
 
 // Adds `routine` to the clean-up list unless it is there already. The list runs
 // once, in registration order, on the user-interface thread when the program

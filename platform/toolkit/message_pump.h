@@ -1,7 +1,7 @@
 #pragma once
 // Message handling shared by the message loop, LoadWindow and the modal loop.
 // Internal to the toolkit. User-interface thread only unless stated.
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 namespace platform {
 namespace window_internal {

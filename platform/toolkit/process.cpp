@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/toolkit/text.h"
 
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #include "platform/toolkit/window_registry.h"
 
 #include "platform/toolkit/controls.h"
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 #include "platform/toolkit/window.h"
 #include "platform/toolkit/window_state.h"
 

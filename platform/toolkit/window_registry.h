@@ -1,7 +1,7 @@
 #pragma once
 // What the rest of the toolkit needs from the window layer. Internal to the
 // toolkit.
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 // handle take RegistryMutex(), so that other threads can read the table and
 // the handles under it; the interval and the position belong to the
 // user-interface thread alone.
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 #include <mutex>
 #include <string>

@@ -2,7 +2,7 @@
 // and no event once the program's end has begun.
 #include "tests/download/download_fixture.h"
 
-#include "platform/toolkit/services.h"
+#include "platform/base/callback_gate.h"
 
 #include <atomic>
 
@@ -106,9 +106,9 @@ std::atomic<bool> g_ending{false};
 bool BeginCallback() { return !g_ending.load(); }
 
 TEST_F(DownloadStopTask, NoEventOnceTheProgramEnds) {
-  static const platform::ToolkitServices services = {BeginCallback, nullptr, nullptr, nullptr};
+  static const platform::CallbackGate gate = {BeginCallback, nullptr};
   g_ending = false;
-  platform::ConnectDownloadEngine(&services);
+  platform::ConnectDownloadEngine(&gate);
   server_.Enqueue(ScriptedReply()
                       .Send(ScriptedReply::Http("200 OK", {"Content-Length: 30000"}) +
                             std::string(5000, 'a'))

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 #include "tests/extractor/extraction_fixture.h"
 #include "tests/extractor/zip_fixture.h"
 

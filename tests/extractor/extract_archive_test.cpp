@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/extractor/extractor.h"
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 #include "platform/toolkit/services.h"
 #include "tests/extractor/extraction_fixture.h"
 #include "tests/extractor/zip_fixture.h"
@@ -284,7 +284,7 @@ bool ControlExists(const platform::WindowDescription& window, const platform::Co
 }
 
 TEST_F(ExtractionTest, AControlThatIsGoneHearsNothingButTheArchiveIsInstalled) {
-  static const platform::ToolkitServices services = {nullptr, nullptr, nullptr, &ControlExists};
+  static const platform::ToolkitServices services = {&ControlExists};
   platform::ConnectArchiveExtractor(&services);
   const std::string zip = MakeZip({File("a", "a"), File("b", "b")});
   for (bool there : {false, true}) {

@@ -1,6 +1,6 @@
 #include "tests/extractor/extraction_fixture.h"
 
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 
 namespace extractor_tests {
 

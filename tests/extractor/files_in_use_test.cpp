@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 #include "tests/extractor/extraction_fixture.h"
 #include "tests/extractor/zip_fixture.h"
 

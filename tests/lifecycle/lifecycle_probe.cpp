@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
     taken.lpszClassName = L"QuorvelUpdaterHandOver";
     if (!RegisterClassW(&taken)) return 4;
   }
+  // The program's own start-up does the same before its entry.
+  platform::ConnectDownloadEngine(platform::ProgramCallbackGate());
   platform::InitializeToolkit(kProbeWindows, 1);
 
   if (std::strcmp(mode, "start") == 0 || std::strcmp(mode, "handover-taken") == 0) {

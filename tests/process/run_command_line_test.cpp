@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 #include "platform/toolkit/process.h"
 #include "tests/support/process_watch.h"
 #include "tests/support/temp_dir.h"

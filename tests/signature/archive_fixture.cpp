@@ -7,7 +7,7 @@
 
 #include "platform/signature/sha256.h"
 #include "platform/signature/signature.h"
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 #include "zip.h"
 
 namespace signature_testing {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/signature/signature.h"
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 #include "tests/signature/archive_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tools/signer/archive_signer.h"

@@ -1,6 +1,6 @@
 #include "tests/toolkit/window_fixture.h"
 
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 #include "platform/toolkit/lifecycle.h"
 #include "platform/toolkit/text.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/toolkit/files.h"
-#include "platform/toolkit/services.h"
+#include "platform/base/callback_gate.h"
 #include "platform/toolkit/heap.h"
 #include "tests/support/heap_probe.h"
 #include "updater/download_events.h"
@@ -27,12 +27,7 @@ std::vector<char*> TextFields(const platform::TaskParam& p) {
 
 bool g_ending = false;
 bool BeginCallback() { return !g_ending; }
-void NoFatalError(const char*) { std::abort(); }
-bool NoControl(const platform::WindowDescription&, const platform::ControlDescription&) {
-  return false;
-}
-const platform::ToolkitServices kServices = {BeginCallback, nullptr, NoFatalError,
-                                              NoControl};
+const platform::CallbackGate kGate = {BeginCallback, nullptr};
 
 }  // namespace
 
@@ -41,7 +36,7 @@ TEST(Globals, DefaultsThenDownloadStartThenRelease) {
   EXPECT_EQ(ArchiveName, nullptr);
   EXPECT_EQ(ArchiveSize.load(), 0.0);
 
-  platform::ConnectDownloadEngine(&kServices);
+  platform::ConnectDownloadEngine(&kGate);
   InitGlobals();
   ASSERT_NE(DownloadObject, nullptr);
   EXPECT_EQ(DownloadObject->Task.load(), nullptr);

@@ -9,7 +9,7 @@
 #include "platform/signature/sha256.h"
 #include "platform/signature/signature.h"
 #include "platform/signature/signature_block.h"
-#include "platform/toolkit/handle.h"
+#include "platform/base/handle.h"
 #include "unzip.h"
 
 namespace update_signer {

@@ -1,6 +1,6 @@
 #pragma once
 // Small owners for Win32 resources, so that no exit path forgets a release.
-#include "platform/toolkit/win32.h"
+#include "platform/base/win32.h"
 
 #include <utility>
 
