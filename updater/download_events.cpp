@@ -1,12 +1,10 @@
 #include "updater/download_events.h"
 
+#include "platform/download/download.h"
 #include "updater/globals.h"
 #include "updater/installation.h"
 
-namespace {
-constexpr int32_t kSizeKnown = 3;
-constexpr int32_t kTaskEnded = 4;
-}  // namespace
+using platform::DownloadEvent;
 
 int32_t DownloadEventEntry(int32_t event, uint32_t connection, int32_t value,
                            int32_t secondValue, uint32_t task) {
@@ -14,9 +12,10 @@ int32_t DownloadEventEntry(int32_t event, uint32_t connection, int32_t value,
 }
 
 int32_t OnDownloadEvent(int32_t event, uint32_t, int32_t value, int32_t, uint32_t) {
-  if (event == kSizeKnown) {
+  const auto kind = static_cast<DownloadEvent>(event);
+  if (kind == DownloadEvent::TotalSize) {
     ArchiveSize.store(static_cast<double>(value));
-  } else if (event == kTaskEnded) {
+  } else if (kind == DownloadEvent::TaskEnded) {
     InstallUpdate();
   }
   return 0;

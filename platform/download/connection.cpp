@@ -5,7 +5,7 @@
 namespace platform::download_detail {
 
 void RunConnection(std::shared_ptr<DownloadTask> task, uint32_t connection) {
-  task->QueueEvent(kEventConnectionStarted, connection, 0, 0);
+  task->QueueEvent(DownloadEvent::ConnectionStarted, connection, 0, 0);
   ExchangeResult result = ExchangeResult::Failed;
   uint32_t position = 0;
   if (task->url.scheme != "http") {
@@ -16,8 +16,8 @@ void RunConnection(std::shared_ptr<DownloadTask> task, uint32_t connection) {
     result = exchange.Run();
     position = exchange.Position();
   }
-  task->QueueEvent(result == ExchangeResult::Completed ? kEventConnectionEnded
-                                                       : kEventConnectionFailed,
+  task->QueueEvent(result == ExchangeResult::Completed ? DownloadEvent::ConnectionEnded
+                                                       : DownloadEvent::ConnectionFailed,
                    connection, static_cast<int32_t>(position), 0);
   task->runningConnections.fetch_sub(1);
   task->MarkWorkerDone();

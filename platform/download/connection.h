@@ -1,7 +1,8 @@
 #pragma once
-// A connection's worker thread: raises event 5, runs the transfer, raises 8
-// (completed) or 9 (failed or stopped) with the file position reached, and
-// marks itself ended. Started by the task thread as its first action.
+// A connection's worker thread: raises ConnectionStarted, runs the transfer,
+// raises ConnectionEnded (completed) or ConnectionFailed (failed or stopped)
+// with the file position reached, and marks itself ended. Started by the task
+// thread as its first action.
 #include "platform/download/task.h"
 
 #include <cstdint>

@@ -10,9 +10,52 @@ namespace platform {
 struct CallbackGate;
 struct DownloadTask;  // the engine's own
 
-// Events reach this routine from the engine's threads (see the event table of
-// the engine's documentation): 3 and 4 on the task thread, 18 on the worker
-// thread. Only the answers to 18 (and 2, uploads) are read.
+// The events that the engine raises: the first argument of the event
+// routine. A queued event reaches the routine on the task thread, one at a
+// time, in the order raised; a direct event is a call made at once on the
+// thread that raises it. So the routine may be entered from the task thread
+// and a worker thread at once; the engine holds none of its locks during a
+// call. The connection argument is 1 (the task's only connection), 0 for
+// TaskEnded; the task argument is an opaque value of the task.
+//
+//   no. event              thread               value                      second value  answer
+//    3  TotalSize          task, queued         the total size in bytes    0             ignored
+//    4  TaskEnded          task, direct, last   see below                  0             ignored
+//    5  ConnectionStarted  task, queued         0                          0             ignored
+//    6  BlockBegun         task, queued         0 (the block's start)      total size    ignored
+//    8  ConnectionEnded    task, queued         file position reached      0             ignored
+//    9  ConnectionFailed   task, queued         file position reached      0             ignored
+//   16  BytesReceived      task, queued         bytes since the last 16    0             ignored
+//   18  FileExists         worker, direct       size of the existing file  total size    read
+//
+// No other number comes: the engine runs one connection per task and does no
+// uploads. TotalSize comes at most once per task, once a reply stating a
+// length has been accepted and its local file set up. ConnectionFailed also
+// ends a stopped connection, and after StopTask the connection's last event
+// may not come at all. TaskEnded comes once per started task, after every
+// event raised before the task began to finish and after the local file was
+// closed; its value is the bytes received when the task was stopped, else the
+// total last learnt (-1 for a reply without a length, 0 when no reply was
+// accepted). The task stays linked to its object until the routine returns.
+//
+// FileExists comes before the local file is created, when its path exists.
+// Answer 0: the engine goes on under the next free name (name(1).ext up to
+// name(99).ext; local_file.h has the rule) and fails when none is free; 2: it goes on
+// under the local path as it is; any other answer fails the task. Without an
+// event routine it acts as for 0; once the program's end has begun, as for 1.
+enum class DownloadEvent : int32_t {
+  TotalSize = 3,
+  TaskEnded = 4,
+  ConnectionStarted = 5,
+  BlockBegun = 6,
+  ConnectionEnded = 8,
+  ConnectionFailed = 9,
+  BytesReceived = 16,
+  FileExists = 18,
+};
+
+// The event routine: event (a DownloadEvent's number), connection, value,
+// second value, task; the answer is read for FileExists only.
 using EventCallback = int32_t (*)(int32_t event, uint32_t connection, int32_t value,
                                   int32_t secondValue, uint32_t task);
 // Log lines, on the task thread: connection, local time text, message,
@@ -52,7 +95,7 @@ static_assert(offsetof(TaskParam, EventCallback) == 14 * 4, "field order");
 static_assert(offsetof(TaskParam, Referer) == 19 * 4, "field order");
 
 // The download object: the link to the task it runs, null when it runs none.
-// Set by StartTask, cleared by the engine once the task's event 4 has been
+// Set by StartTask, cleared by the engine once the task's TaskEnded has been
 // handled, or by StopTask. Atomic because the task thread clears it while the
 // user-interface thread reads it.
 struct Download {

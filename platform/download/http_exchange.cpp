@@ -116,11 +116,11 @@ HttpExchange::Step HttpExchange::Attempt() {
   if (!accepted_) {
     step = AcceptFirstReply(reply);
     if (step != Step::Done) return step;
-    // The body bytes that came with the header are counted before event 3,
-    // and event 3 is raised before their event 16.
+    // The body bytes that came with the header are counted before TotalSize,
+    // and TotalSize is raised before their BytesReceived.
     size_t first = std::min<size_t>(extra.size(), Remaining());
     task_.bytesReceived.fetch_add(static_cast<int32_t>(first));
-    task_.QueueEvent(kEventTotalSize, connection_, static_cast<int32_t>(total_), 0);
+    task_.QueueEvent(DownloadEvent::TotalSize, connection_, static_cast<int32_t>(total_), 0);
     if (!StoreBytes(extra.data(), first)) return WriteFailed();
   } else {
     // A resumed request: a 206, or a 200 that is not the whole file again.
@@ -255,7 +255,7 @@ HttpExchange::Step HttpExchange::SetUpLocalFile(const ReplyHeader& reply, uint32
   int64_t existing = 0;
   if (PathExists(path, &existing)) {
     bool called = false;
-    int32_t answer = task_.CallDirect(kEventFileExists, connection_,
+    int32_t answer = task_.CallDirect(DownloadEvent::FileExists, connection_,
                                       static_cast<int32_t>(existing),
                                       static_cast<int32_t>(total), &called);
     if (!called) answer = task_.config.eventCallback == nullptr ? 0 : 1;
@@ -278,11 +278,11 @@ HttpExchange::Step HttpExchange::SetUpLocalFile(const ReplyHeader& reply, uint32
   }
   task_.SetCreatedFile(path);
   // The reply counts as accepted only now: a file that could not be set up
-  // leaves event 4 at 0.
+  // leaves TaskEnded at 0.
   task_.lastTotal.store(static_cast<int32_t>(total));
   accepted_ = true;
   total_ = total;
-  task_.QueueEvent(kEventBlockBegun, connection_, 0, static_cast<int32_t>(total));
+  task_.QueueEvent(DownloadEvent::BlockBegun, connection_, 0, static_cast<int32_t>(total));
   return Step::Done;
 }
 
@@ -306,7 +306,7 @@ bool HttpExchange::Flush() {
   // what was gathered.
   if (written) position_ += static_cast<uint32_t>(fill_);
   fill_ = 0;
-  task_.QueueEvent(kEventBytesReceived, connection_, unreported_, 0);
+  task_.QueueEvent(DownloadEvent::BytesReceived, connection_, unreported_, 0);
   unreported_ = 0;
   return written;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The task's local file: created new at its full size and written through a
 // mapping of the whole file. One object per task; the worker thread creates
-// and writes, the task thread closes it before event 4, so every member
+// and writes, the task thread closes it before TaskEnded, so every member
 // function takes the object's own lock (never held across network I/O).
 #include "platform/base/handle.h"
 

@@ -75,7 +75,7 @@ uint32_t DownloadTask::Id() const {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this));
 }
 
-void DownloadTask::QueueEvent(int32_t event, uint32_t connection, int32_t value,
+void DownloadTask::QueueEvent(DownloadEvent event, uint32_t connection, int32_t value,
                               int32_t secondValue) {
   QueuedMessage message;
   message.event = event;
@@ -102,14 +102,14 @@ void DownloadTask::Log(uint32_t connection, int32_t level, const std::string& te
   queue_.push_back(std::move(message));
 }
 
-int32_t DownloadTask::CallDirect(int32_t event, uint32_t connection, int32_t value,
+int32_t DownloadTask::CallDirect(DownloadEvent event, uint32_t connection, int32_t value,
                                  int32_t secondValue, bool* called) {
   *called = false;
   if (config.eventCallback == nullptr) return 0;
   CallbackPass permit(ConnectedGate());
   if (!permit) return 0;
   *called = true;
-  return config.eventCallback(event, connection, value, secondValue, Id());
+  return config.eventCallback(static_cast<int32_t>(event), connection, value, secondValue, Id());
 }
 
 void DownloadTask::SetCreatedFile(const std::string& path) {
@@ -180,8 +180,8 @@ void DownloadTask::Run(std::shared_ptr<DownloadTask> task) {
       task->config.logCallback(message.connection, message.time.c_str(), message.text.c_str(),
                                message.value, task->Id());
     } else if (task->config.eventCallback != nullptr) {
-      task->config.eventCallback(message.event, message.connection, message.value,
-                                 message.secondValue, task->Id());
+      task->config.eventCallback(static_cast<int32_t>(message.event), message.connection,
+                                 message.value, message.secondValue, task->Id());
     }
   }
 
@@ -200,7 +200,8 @@ void DownloadTask::Run(std::shared_ptr<DownloadTask> task) {
   int32_t value = task->stopping.load() ? task->bytesReceived.load() : task->lastTotal.load();
   if (task->config.eventCallback != nullptr) {
     CallbackPass permit(ConnectedGate());
-    if (permit) task->config.eventCallback(kEventTaskEnded, 0, value, 0, task->Id());
+    const auto ended = static_cast<int32_t>(DownloadEvent::TaskEnded);
+    if (permit) task->config.eventCallback(ended, 0, value, 0, task->Id());
   }
 
   {

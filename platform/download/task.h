@@ -24,17 +24,6 @@ namespace platform {
 
 namespace download_detail {
 
-enum : int32_t {
-  kEventTotalSize = 3,
-  kEventTaskEnded = 4,
-  kEventConnectionStarted = 5,
-  kEventBlockBegun = 6,
-  kEventConnectionEnded = 8,
-  kEventConnectionFailed = 9,
-  kEventBytesReceived = 16,
-  kEventFileExists = 18,
-};
-
 enum : int32_t { kLogInfo = 0, kLogError = 3 };
 
 // TaskParam as the task keeps it: texts copied without CR and LF.
@@ -69,7 +58,7 @@ std::string LogTimeText(const SYSTEMTIME& time);
 
 struct QueuedMessage {
   bool isLog = false;
-  int32_t event = 0;
+  DownloadEvent event{};
   uint32_t connection = 0;
   int32_t value = 0;
   int32_t secondValue = 0;
@@ -108,13 +97,13 @@ struct DownloadTask : std::enable_shared_from_this<DownloadTask> {
   uint32_t Id() const;
 
   // Queues an event for the task thread (any thread).
-  void QueueEvent(int32_t event, uint32_t connection, int32_t value, int32_t secondValue);
+  void QueueEvent(DownloadEvent event, uint32_t connection, int32_t value, int32_t secondValue);
   // Queues a log line when a log routine is set (any thread).
   void Log(uint32_t connection, int32_t level, const std::string& message);
   // Calls the event routine at once on the calling thread. *called is false
   // when there is no routine or the program's end has begun.
-  int32_t CallDirect(int32_t event, uint32_t connection, int32_t value, int32_t secondValue,
-                     bool* called);
+  int32_t CallDirect(DownloadEvent event, uint32_t connection, int32_t value,
+                     int32_t secondValue, bool* called);
 
   void SetCreatedFile(const std::string& path);
   bool CreatedFile(std::string* path);
@@ -126,7 +115,7 @@ struct DownloadTask : std::enable_shared_from_this<DownloadTask> {
 
   // The task thread: starts the worker, delivers queued events until the
   // worker has ended (or a stop asks it to finish), closes the file, delivers
-  // event 4, detaches the task from its object.
+  // TaskEnded, detaches the task from its object.
   static void Run(std::shared_ptr<DownloadTask> task);
 
  private:
