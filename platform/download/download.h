@@ -8,7 +8,9 @@
 namespace platform {
 
 struct CallbackGate;
-struct DownloadTask;  // the engine's own
+namespace download_detail {
+struct DownloadTask;  // the engine's internal task (task.h); Download only links to it
+}  // namespace download_detail
 
 // The events that the engine raises: the first argument of the event
 // routine. A queued event reaches the routine on the task thread, one at a
@@ -56,12 +58,12 @@ enum class DownloadEvent : int32_t {
 
 // The event routine: event (a DownloadEvent's number), connection, value,
 // second value, task; the answer is read for FileExists only.
-using EventCallback = int32_t (*)(int32_t event, uint32_t connection, int32_t value,
-                                  int32_t secondValue, uint32_t task);
+using EventRoutine = int32_t (*)(int32_t event, uint32_t connection, int32_t value,
+                                 int32_t secondValue, uint32_t task);
 // Log lines, on the task thread: connection, local time text, message,
 // level 0..3 (3 = error), task.
-using LogCallback = void (*)(uint32_t connection, const char* time, const char* message,
-                             int32_t level, uint32_t task);
+using LogRoutine = void (*)(uint32_t connection, const char* time, const char* message,
+                            int32_t level, uint32_t task);
 
 // The task-parameter record: twenty 32-bit fields in this order. Every text
 // field is absent (null) or owns a block of its own; whoever stores a new text
@@ -81,8 +83,8 @@ struct TaskParam {
   uint32_t StopGrace;
   uint32_t ReceiveSize;
   uint32_t SendSize;
-  LogCallback LogCallback;
-  EventCallback EventCallback;
+  LogRoutine LogCallback;
+  EventRoutine EventCallback;
   char* FtpRemoteName;
   uint32_t FtpTransferType;
   char* FtpBinaryExtensions;
@@ -99,7 +101,7 @@ static_assert(offsetof(TaskParam, Referer) == 19 * 4, "field order");
 // handled, or by StopTask. Atomic because the task thread clears it while the
 // user-interface thread reads it.
 struct Download {
-  std::atomic<DownloadTask*> Task;
+  std::atomic<download_detail::DownloadTask*> Task;
 };
 static_assert(sizeof(Download) == 4, "Download is one 32-bit field");
 

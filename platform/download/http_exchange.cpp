@@ -52,7 +52,7 @@ ExchangeResult HttpExchange::Run() {
     if (step == Step::Redirect) continue;
     // The bytes gathered before the attempt ended go into the file first.
     if (!Flush() && step != Step::Stopped) step = WriteFailed();
-    if (step == Step::Done) {
+    if (step == Step::Complete) {
       LogInfo("download complete");
       return ExchangeResult::Completed;
     }
@@ -109,13 +109,13 @@ HttpExchange::Step HttpExchange::Attempt() {
 
   std::string header, extra;
   Step step = ReceiveHeader(socket.get(), &header, &extra);
-  if (step != Step::Done) return step;
+  if (step != Step::HeaderReceived) return step;
   const ReplyHeader reply = ParseReplyHeader(header);
   LogInfo("reply " + std::to_string(reply.status));
 
   if (!accepted_) {
     step = AcceptFirstReply(reply);
-    if (step != Step::Done) return step;
+    if (step != Step::ReplyAccepted) return step;
     // The body bytes that came with the header are counted before TotalSize,
     // and TotalSize is raised before their BytesReceived.
     size_t first = std::min<size_t>(extra.size(), Remaining());
@@ -134,7 +134,7 @@ HttpExchange::Step HttpExchange::Attempt() {
     task_.bytesReceived.fetch_add(static_cast<int32_t>(first));
     if (!StoreBytes(extra.data(), first)) return WriteFailed();
   }
-  if (Remaining() == 0) return Step::Done;
+  if (Remaining() == 0) return Step::Complete;
   return ReceiveBody(socket.get());
 }
 
@@ -159,7 +159,7 @@ HttpExchange::Step HttpExchange::ReceiveHeader(SOCKET socket, std::string* heade
       end += from;
       header->assign(data, end);
       extra->assign(data + end, size - end);
-      return Step::Done;
+      return Step::HeaderReceived;
     }
     if (size == sizeof data) {
       LogError("reply header over 4096 bytes");
@@ -283,7 +283,7 @@ HttpExchange::Step HttpExchange::SetUpLocalFile(const ReplyHeader& reply, uint32
   accepted_ = true;
   total_ = total;
   task_.QueueEvent(DownloadEvent::BlockBegun, connection_, 0, static_cast<int32_t>(total));
-  return Step::Done;
+  return Step::ReplyAccepted;
 }
 
 bool HttpExchange::StoreBytes(const char* data, size_t size) {
@@ -339,7 +339,7 @@ HttpExchange::Step HttpExchange::ReceiveBody(SOCKET socket) {
       if (took < 1000 && !SleepUnlessStopped(1000 - took, task_.stopping)) return Step::Stopped;
     }
   }
-  return Step::Done;
+  return Step::Complete;
 }
 
 }  // namespace platform::download_detail

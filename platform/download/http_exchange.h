@@ -27,7 +27,13 @@ class HttpExchange {
   uint32_t Position() const { return position_; }
 
  private:
-  enum class Step { Done, Failed, Retry, Redirect, Stopped };
+  // How a step ended. Each step has its own success: ReceiveHeader ends with
+  // HeaderReceived, AcceptFirstReply and SetUpLocalFile with ReplyAccepted,
+  // Attempt and ReceiveBody with Complete (every byte of the file received).
+  // The others end the attempt: Failed fails the download, Retry tries again
+  // on a new connection after the retry pause, Redirect at once, and Stopped
+  // means the task is being stopped.
+  enum class Step { HeaderReceived, ReplyAccepted, Complete, Failed, Retry, Redirect, Stopped };
 
   Step Attempt();
   Step ReceiveHeader(SOCKET socket, std::string* header, std::string* extra);

@@ -6,11 +6,10 @@
 #include <cstdio>
 #include <thread>
 
-namespace platform {
-namespace download_detail {
+namespace platform::download_detail {
 namespace {
 
-std::string CopyText(const char* text) {
+std::string CopyWithoutLineBreaks(const char* text) {
   std::string copy;
   if (text == nullptr) return copy;
   for (const char* p = text; *p != '\0'; ++p) {
@@ -28,10 +27,10 @@ constexpr uint32_t kAbandonAfterMs = 1000;
 TaskConfig CopyTaskParam(const TaskParam& params) {
   TaskConfig config;
   config.options = params.Options;
-  config.url = CopyText(params.Url);
-  config.localPath = CopyText(params.LocalPath);
-  config.ftpUser = CopyText(params.FtpUser);
-  config.ftpPassword = CopyText(params.FtpPassword);
+  config.url = CopyWithoutLineBreaks(params.Url);
+  config.localPath = CopyWithoutLineBreaks(params.LocalPath);
+  config.ftpUser = CopyWithoutLineBreaks(params.FtpUser);
+  config.ftpPassword = CopyWithoutLineBreaks(params.FtpPassword);
   config.connections = params.Connections;
   config.speedLimit = params.SpeedLimit;
   config.connectTimeout = params.ConnectTimeout;
@@ -42,11 +41,11 @@ TaskConfig CopyTaskParam(const TaskParam& params) {
   config.sendSize = params.SendSize;
   config.logCallback = params.LogCallback;
   config.eventCallback = params.EventCallback;
-  config.ftpRemoteName = CopyText(params.FtpRemoteName);
+  config.ftpRemoteName = CopyWithoutLineBreaks(params.FtpRemoteName);
   config.ftpTransferType = params.FtpTransferType;
-  config.ftpBinaryExtensions = CopyText(params.FtpBinaryExtensions);
-  config.proxy = CopyText(params.Proxy);
-  config.referer = CopyText(params.Referer);
+  config.ftpBinaryExtensions = CopyWithoutLineBreaks(params.FtpBinaryExtensions);
+  config.proxy = CopyWithoutLineBreaks(params.Proxy);
+  config.referer = CopyWithoutLineBreaks(params.Referer);
   config.hasReferer = params.Referer != nullptr && !config.referer.empty();
   return config;
 }
@@ -62,10 +61,6 @@ std::string LogTimeText(const SYSTEMTIME& time) {
     n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%d%s", parts[i], units[i]);
   return text;
 }
-
-}  // namespace download_detail
-
-using namespace download_detail;
 
 DownloadTask::DownloadTask(TaskConfig taskConfig, const ParsedUrl& taskUrl,
                            const EngineSettings& engineSettings)
@@ -213,4 +208,4 @@ void DownloadTask::Run(std::shared_ptr<DownloadTask> task) {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::download_detail

@@ -20,9 +20,7 @@
 #include <mutex>
 #include <string>
 
-namespace platform {
-
-namespace download_detail {
+namespace platform::download_detail {
 
 enum : int32_t { kLogInfo = 0, kLogError = 3 };
 
@@ -41,8 +39,8 @@ struct TaskConfig {
   uint32_t stopGrace = 0;
   uint32_t receiveSize = 0;
   uint32_t sendSize = 0;
-  LogCallback logCallback = nullptr;
-  EventCallback eventCallback = nullptr;
+  LogRoutine logCallback = nullptr;
+  EventRoutine eventCallback = nullptr;
   std::string ftpRemoteName;
   uint32_t ftpTransferType = 1;
   std::string ftpBinaryExtensions;
@@ -66,14 +64,12 @@ struct QueuedMessage {
   std::string time;
 };
 
-}  // namespace download_detail
-
 struct DownloadTask : std::enable_shared_from_this<DownloadTask> {
-  DownloadTask(download_detail::TaskConfig taskConfig, const download_detail::ParsedUrl& taskUrl,
+  DownloadTask(TaskConfig taskConfig, const ParsedUrl& taskUrl,
                const EngineSettings& engineSettings);
 
-  const download_detail::TaskConfig config;
-  const download_detail::ParsedUrl url;
+  const TaskConfig config;
+  const ParsedUrl url;
   const EngineSettings settings;
 
   // Advanced by the worker, read by any thread without a lock.
@@ -88,7 +84,7 @@ struct DownloadTask : std::enable_shared_from_this<DownloadTask> {
   // up), -1 for a reply without length.
   std::atomic<int32_t> lastTotal{0};
 
-  download_detail::LocalFile file;
+  LocalFile file;
 
   // The object this task is attached to; guarded by LinkLock().
   Download* owner = nullptr;
@@ -123,10 +119,10 @@ struct DownloadTask : std::enable_shared_from_this<DownloadTask> {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<download_detail::QueuedMessage> queue_;
+  std::deque<QueuedMessage> queue_;
   bool workerDone_ = false;
   bool hasCreatedPath_ = false;
   std::string createdPath_;
 };
 
-}  // namespace platform
+}  // namespace platform::download_detail

@@ -70,7 +70,7 @@ TEST_F(DownloadStartTask, RefusesASecondTaskAndKeepsTheFirst) {
                       .Send("cd"));
   Params(ArchiveUrl());
   ASSERT_TRUE(Start());
-  platform::DownloadTask* first = object_.Task.load();
+  auto* first = object_.Task.load();
   EXPECT_FALSE(Start());
   EXPECT_EQ(object_.Task.load(), first);
   ASSERT_TRUE(WaitForEnd());
