@@ -137,13 +137,19 @@ int32_t GetBytesReceived(const Download* object);
 // none or the object holds no task. Any thread.
 bool GetTaskLocalFile(const Download* object, char* path, size_t size);
 
-// Process-wide settings, put in place by the first StartTask.
+// Process-wide settings: the pause before a new attempt after a connection
+// failed or stalled, how many such new attempts a task makes, and the bytes
+// gathered before each write into the local file.
+// Every StartTask copies them as they are at that moment, and the task keeps
+// its copy to its end.
 struct EngineSettings {
   uint32_t retryWaitMs = 5000;
   uint32_t retryCount = 999;
   uint32_t blockSize = 20480;
 };
-// Tests only: replaces the settings before the first StartTask of the process.
+// For tests only: the program never calls it and runs with the defaults above.
+// Replaces the settings that later StartTask calls copy; running tasks keep
+// theirs. Any thread.
 void SetEngineSettingsForTesting(const EngineSettings& settings);
 
 // Sets the gate that every callback passes from then on (null: none). The

@@ -60,8 +60,8 @@ struct QueuedMessage {
   uint32_t connection = 0;
   int32_t value = 0;
   int32_t secondValue = 0;
-  std::string text;  // log lines: time text, then message
-  std::string time;
+  std::string text;  // log lines: the message
+  std::string time;  // log lines: the local time text
 };
 
 struct DownloadTask : std::enable_shared_from_this<DownloadTask> {
