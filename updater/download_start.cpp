@@ -1,8 +1,8 @@
 #include "updater/download_start.h"
 
 #include "platform/download/download.h"
-#include "platform/toolkit/files.h"
-#include "platform/toolkit/heap.h"
+#include "platform/toolkit/program/heap.h"
+#include "platform/toolkit/program/program_directory.h"
 #include "program_settings.h"
 #include "updater/download_events.h"
 #include "updater/globals.h"

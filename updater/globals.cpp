@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/toolkit/heap.h"
+#include "platform/toolkit/program/heap.h"
 
 using platform::AllocateBlock;
 using platform::CopyText;

@@ -1,7 +1,7 @@
 #include <initializer_list>
 
 #include "platform/download/download.h"
-#include "platform/toolkit/heap.h"
+#include "platform/toolkit/program/heap.h"
 #include "updater/globals.h"
 
 using platform::ReleaseBlock;

@@ -1,7 +1,7 @@
 #include "updater/progress_display.h"
 
 #include "platform/download/download.h"
-#include "platform/toolkit/rounding.h"
+#include "platform/toolkit/program/rounding.h"
 #include "platform/toolkit/window.h"
 #include "updater/globals.h"
 #include "updater/progress_window.h"

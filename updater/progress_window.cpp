@@ -23,9 +23,4 @@ const WindowDescription ProgressWindow = {
     kControls,        static_cast<int>(sizeof kControls / sizeof kControls[0]),
     StartDownload};
 
-void OnStartTimerTick() {
-  WriteProperty(StartWindow, StartTimer, Property::Interval, 0);
-  OpenProgressWindow();
-}
-
 void OpenProgressWindow() { LoadWindow(ProgressWindow, &StartWindow, false); }

@@ -6,6 +6,5 @@ extern const platform::ControlDescription UpdateProgressBar;
 extern const platform::ControlDescription ProgressTimer;
 extern const platform::ControlDescription ArchiveExtractor;
 
-// StartTimer's first tick: stops it and opens ProgressWindow.
-void OnStartTimerTick();
+// Opens ProgressWindow in front of StartWindow, its owner.
 void OpenProgressWindow();

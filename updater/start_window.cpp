@@ -1,7 +1,8 @@
 #include "updater/start_window.h"
 
-#include "platform/toolkit/files.h"
-#include "platform/toolkit/heap.h"
+#include "platform/toolkit/program/files.h"
+#include "platform/toolkit/program/heap.h"
+#include "platform/toolkit/program/program_directory.h"
 #include "program_settings.h"
 #include "updater/progress_window.h"
 
@@ -46,4 +47,9 @@ void OnStartWindowCreated() {
   }
 
   WriteProperty(StartWindow, StartTimer, Property::Interval, 100);
+}
+
+void OnStartTimerTick() {
+  WriteProperty(StartWindow, StartTimer, Property::Interval, 0);
+  OpenProgressWindow();
 }

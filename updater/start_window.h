@@ -11,3 +11,6 @@ extern const platform::ControlDescription StartTimer;
 
 // Removes an archive left by an earlier run and arms StartTimer.
 void OnStartWindowCreated();
+
+// StartTimer's first tick: stops it and opens ProgressWindow.
+void OnStartTimerTick();

@@ -1,7 +1,6 @@
-#include "platform/toolkit/lifecycle.h"
-#include "platform/toolkit/message_pump.h"
+#include "platform/toolkit/message_loop.h"
+
 #include "platform/toolkit/window_registry.h"
-#include "platform/toolkit/window_state.h"
 
 #include <atomic>
 

@@ -11,6 +11,13 @@ namespace platform {
 using EventHandler = void (*)();
 using ProgressHandler = bool (*)(int32_t percent);  // false ends the walk
 
+// A new kind of control touches: this list and a Make* constructor below
+// (with the description fields it reads); a header and a source of its own in
+// controls/ (its window class and its Create* call) and its class in the list
+// in controls.cpp; CreateControl in window.cpp; ControlHoldsTogether in
+// window_registry.cpp; WriteProperty and ReadProperty when it has a property;
+// the description helpers of the toolkit's tests. The two switches on the kind
+// have no default, so the compiler names the one that is missed.
 enum class ControlKind { Label, Hyperlink, Timer, ProgressBar, ArchiveExtractor };
 
 // One control of a window. Texts are code page 936 and are shown through the

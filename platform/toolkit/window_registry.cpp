@@ -1,9 +1,9 @@
 #include "platform/toolkit/window_registry.h"
 
-#include "platform/toolkit/controls.h"
 #include "platform/base/handle.h"
+#include "platform/toolkit/controls/controls.h"
 #include "platform/toolkit/window.h"
-#include "platform/toolkit/window_state.h"
+#include "platform/toolkit/window_class.h"
 
 #include <commctrl.h>
 
@@ -134,16 +134,6 @@ HWND ControlHandle(const WindowDescription& window, const ControlDescription& co
 
 HICON LargeIcon() { return TheRegistry().largeIcon.get(); }
 HICON SmallIcon() { return TheRegistry().smallIcon.get(); }
-
-std::wstring WindowText(HWND hwnd) {
-  int length = GetWindowTextLengthW(hwnd);
-  if (length <= 0) return std::wstring();
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  int copied = GetWindowTextW(hwnd, &text[0], length + 1);
-  text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
-  return text;
-}
-
 }  // namespace window_internal
 
 using namespace window_internal;
@@ -187,12 +177,6 @@ bool AnyProgramWindowExists() {
     if (IsLoaded(*state)) return true;
   }
   return false;
-}
-
-bool IsWindowLoaded(const WindowDescription& window) {
-  std::lock_guard<std::mutex> lock(RegistryMutex());
-  WindowState* state = FindWindowState(window);
-  return state != nullptr && IsLoaded(*state);
 }
 
 bool ControlExists(const WindowDescription& window, const ControlDescription& control) {

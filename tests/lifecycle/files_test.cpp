@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/toolkit/files.h"
-#include "platform/toolkit/heap.h"
-#include "platform/toolkit/program_directory.h"
+#include "platform/toolkit/program/files.h"
+#include "platform/toolkit/program/heap.h"
+#include "platform/toolkit/program/program_directory.h"
 #include "tests/support/temp_dir.h"
 
 using namespace platform;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/toolkit/heap.h"
+#include "platform/toolkit/program/heap.h"
 #include "tests/support/heap_probe.h"
 
 using namespace platform;

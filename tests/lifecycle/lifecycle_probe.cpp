@@ -31,8 +31,9 @@
 #include <vector>
 
 #include "platform/download/download.h"
-#include "platform/toolkit/heap.h"
-#include "platform/toolkit/lifecycle.h"
+#include "platform/toolkit/message_loop.h"
+#include "platform/toolkit/program/heap.h"
+#include "platform/toolkit/program/lifecycle.h"
 #include "platform/toolkit/window.h"
 #include "updater/globals.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/base/handle.h"
-#include "platform/toolkit/process.h"
+#include "platform/toolkit/program/process.h"
 #include "tests/support/process_watch.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 #include "tests/toolkit/window_fixture.h"
 
 #include "platform/base/handle.h"
-#include "platform/toolkit/lifecycle.h"
+#include "platform/toolkit/message_loop.h"
 #include "platform/toolkit/text.h"
 
 #include <algorithm>

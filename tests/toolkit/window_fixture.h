@@ -4,7 +4,6 @@
 // paints.
 #include "platform/toolkit/window.h"
 #include "platform/toolkit/window_registry.h"
-#include "platform/toolkit/window_state.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/files.h"
 #include "platform/base/callback_gate.h"
-#include "platform/toolkit/heap.h"
+#include "platform/toolkit/program/heap.h"
+#include "platform/toolkit/program/program_directory.h"
 #include "tests/support/heap_probe.h"
 #include "updater/download_events.h"
 #include "updater/download_start.h"

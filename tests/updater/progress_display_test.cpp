@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/toolkit/floating_point.h"
-#include "platform/toolkit/rounding.h"
+#include "platform/toolkit/program/floating_point.h"
+#include "platform/toolkit/program/rounding.h"
 #include "updater/progress_display.h"
 
 using platform::RoundNumber;

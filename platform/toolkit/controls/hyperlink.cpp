@@ -1,10 +1,10 @@
 // Hyperlinks paint their caption in the colour of their state and open their
 // address through the shell, falling back to the command registered for
 // opening ".htm" files.
-#include "platform/toolkit/controls.h"
+#include "platform/toolkit/controls/hyperlink.h"
+
 #include "platform/toolkit/text.h"
 #include "platform/toolkit/window.h"
-#include "platform/toolkit/window_state.h"
 
 #include <shellapi.h>
 #include <windowsx.h>

@@ -1,4 +1,4 @@
-#include "platform/toolkit/process.h"
+#include "platform/toolkit/program/process.h"
 
 #include <algorithm>
 #include <cstring>

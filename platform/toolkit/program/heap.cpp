@@ -1,4 +1,4 @@
-#include "platform/toolkit/heap.h"
+#include "platform/toolkit/program/heap.h"
 
 #include <atomic>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <mutex>
 #include <new>
 
-#include "platform/toolkit/lifecycle.h"
 #include "platform/base/win32.h"
+#include "platform/toolkit/program/lifecycle.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/toolkit/lifecycle.h"
+#include "platform/toolkit/program/lifecycle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,13 +6,13 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/extractor/extractor.h"
 #include "platform/base/callback_gate.h"
-#include "platform/toolkit/heap.h"
-#include "platform/toolkit/message_pump.h"
-#include "platform/toolkit/program_directory.h"
-#include "platform/toolkit/services.h"
 #include "platform/base/win32.h"
+#include "platform/extractor/extractor.h"
+#include "platform/toolkit/message_loop.h"
+#include "platform/toolkit/program/heap.h"
+#include "platform/toolkit/program/program_directory.h"
+#include "platform/toolkit/services.h"
 #include "platform/toolkit/window_registry.h"
 
 #include <ole2.h>

@@ -1,8 +1,11 @@
-#include "platform/toolkit/controls.h"
+#include "platform/toolkit/controls/controls.h"
 
+#include "platform/toolkit/controls/extractor_control.h"
+#include "platform/toolkit/controls/hyperlink.h"
+#include "platform/toolkit/controls/label.h"
+#include "platform/toolkit/controls/timer_control.h"
 #include "platform/toolkit/text.h"
 #include "platform/toolkit/window.h"
-#include "platform/toolkit/window_state.h"
 
 namespace platform {
 namespace window_internal {
@@ -47,6 +50,15 @@ const ControlDescription* StoredDescription(HWND control) {
 void StoreDescription(HWND control, LPARAM createStruct) {
   auto* create = reinterpret_cast<const CREATESTRUCTW*>(createStruct);
   SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+}
+
+std::wstring WindowText(HWND hwnd) {
+  int length = GetWindowTextLengthW(hwnd);
+  if (length <= 0) return std::wstring();
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  int copied = GetWindowTextW(hwnd, &text[0], length + 1);
+  text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+  return text;
 }
 
 }  // namespace window_internal

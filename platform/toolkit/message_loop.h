@@ -1,9 +1,15 @@
 #pragma once
-// Message handling shared by the message loop, LoadWindow and the modal loop.
-// Internal to the toolkit. User-interface thread only unless stated.
+// The program's message loop, and the message handling that it shares with
+// LoadWindow and the modal loop. User-interface thread only unless stated.
 #include "platform/base/win32.h"
 
 namespace platform {
+
+// Runs messages until the quit message; returns at once when no window of the
+// program exists. From its start, destroying the last window posts quit with 0.
+void RunMessageLoop();
+
+// Internal to the toolkit from here on.
 namespace window_internal {
 
 // Closes the active program window when `message` is a fresh press of Esc

@@ -1,13 +1,10 @@
-#include "platform/toolkit/files.h"
+#include "platform/toolkit/program/program_directory.h"
 
 #include <mutex>
-#include <string>
 
-#include "platform/base/handle.h"
-#include "platform/toolkit/heap.h"
-#include "platform/toolkit/lifecycle.h"
-#include "platform/toolkit/program_directory.h"
 #include "platform/base/win32.h"
+#include "platform/toolkit/program/heap.h"
+#include "platform/toolkit/program/lifecycle.h"
 
 namespace platform {
 namespace {
@@ -77,13 +74,5 @@ std::string ProgramDirectoryOf(const std::wstring& executable) {
 void RecordProgramDirectory() { SetCurrentDirectoryA(ProgramDirectory().c_str()); }
 
 char* GetProgramDirectory() { return CopyText(ProgramDirectory().c_str()); }
-
-bool FileExists(const char* path) {
-  WIN32_FIND_DATAA data;
-  UniqueFind find(FindFirstFileA(path ? path : "", &data));
-  return static_cast<bool>(find);
-}
-
-bool DeleteFileCommand(const char* path) { return path && DeleteFileA(path) != FALSE; }
 
 }  // namespace platform

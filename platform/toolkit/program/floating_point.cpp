@@ -1,4 +1,4 @@
-#include "platform/toolkit/floating_point.h"
+#include "platform/toolkit/program/floating_point.h"
 
 #include <float.h>
 #include <xmmintrin.h>

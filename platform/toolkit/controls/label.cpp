@@ -1,9 +1,9 @@
 // Labels paint their caption themselves, so that the font (built at each
 // paint from the described height) and the colours are exactly theirs.
-#include "platform/toolkit/controls.h"
+#include "platform/toolkit/controls/label.h"
+
 #include "platform/base/handle.h"
 #include "platform/toolkit/window.h"
-#include "platform/toolkit/window_state.h"
 
 namespace platform {
 namespace window_internal {

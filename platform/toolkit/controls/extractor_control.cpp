@@ -1,6 +1,6 @@
 // The archive extractor shows nothing; its hidden window only makes the
 // control exist as a system window, like every other control.
-#include "platform/toolkit/controls.h"
+#include "platform/toolkit/controls/extractor_control.h"
 
 namespace platform {
 namespace window_internal {

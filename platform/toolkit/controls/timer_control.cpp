@@ -1,7 +1,8 @@
 // Timers are hidden child windows, so that their ticks arrive as WM_TIMER on
 // the user-interface thread and end with the window.
-#include "platform/toolkit/controls.h"
-#include "platform/toolkit/message_pump.h"
+#include "platform/toolkit/controls/timer_control.h"
+
+#include "platform/toolkit/message_loop.h"
 #include "platform/toolkit/window.h"
 
 namespace platform {

@@ -1,4 +1,6 @@
-#include "platform/toolkit/controls.h"
+#include "platform/toolkit/controls/progress_bar.h"
+
+#include "platform/toolkit/controls/controls.h"
 #include "platform/toolkit/window.h"
 
 #include <commctrl.h>

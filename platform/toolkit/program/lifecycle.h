@@ -1,5 +1,5 @@
 #pragma once
-// Start-up, message loop, clean-up list and the end of the program.
+// Start-up, clean-up list and the end of the program.
 #include <cstdint>
 
 namespace platform {
@@ -25,10 +25,6 @@ const CallbackGate* ProgramCallbackGate();
 // once, in registration order, on the user-interface thread when the program
 // ends, and is dropped after a fatal error.
 void RegisterCleanup(void (*routine)());
-
-// Runs messages until the quit message; returns at once when no window of the
-// program exists. From its start, destroying the last window posts quit with 0.
-void RunMessageLoop();
 
 // Ends the program with `exitCode`: on the user-interface thread window events
 // and ticks are held for good, the clean-up list runs, the platform shuts down

@@ -1,4 +1,4 @@
-#include "platform/toolkit/rounding.h"
+#include "platform/toolkit/program/rounding.h"
 
 #include <cmath>
 

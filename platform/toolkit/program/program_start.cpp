@@ -3,8 +3,8 @@
 // platform's exit path.
 #include "platform/base/win32.h"
 #include "platform/download/download.h"
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/lifecycle.h"
+#include "platform/toolkit/program/lifecycle.h"
+#include "platform/toolkit/program/program_entry.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   platform::ConnectDownloadEngine(platform::ProgramCallbackGate());
