@@ -2,39 +2,34 @@
 
 #include "platform/download/download.h"
 #include "platform/toolkit/program/heap.h"
-#include "platform/toolkit/program/program_directory.h"
 #include "program_settings.h"
 #include "updater/download_events.h"
 #include "updater/globals.h"
+#include "updater/program_path.h"
 
 using namespace platform;
 
 namespace {
 
-// Puts `text` into a text field of the record, releasing what it held.
-void ReplaceText(char*& field, char* text) {
-  char* old = field;
-  field = text;
-  ReleaseBlock(old);
+// Hands `text` on to a text field of the record, releasing what it held.
+void ReplaceText(char*& field, OwnedText text) {
+  const OwnedText old(field);
+  field = text.release();
 }
 
 }  // namespace
 
 void StartDownload() {
   ReleaseBlock(ArchiveName);
-  ArchiveName = "pakron.zip";
-  char* url = JoinText(kUpdateBaseUrl, ArchiveName);
+  ArchiveName = kArchiveFileName;
+  const OwnedText url = JoinOwnedText(kUpdateBaseUrl, ArchiveName);
 
   TaskParam& p = *DownloadParams;
   p.Options = 0x1000;
-  ReplaceText(p.Url, CopyText(url));
+  ReplaceText(p.Url, CopyOwnedText(url.get()));
   p.StopGrace = 1000;
   p.Connections = 1;
-  char* directory = GetProgramDirectory();
-  char* directoryWithSlash = JoinText(directory, "\\");
-  ReleaseBlock(directory);
-  ReplaceText(p.LocalPath, JoinText(directoryWithSlash, ArchiveName));
-  ReleaseBlock(directoryWithSlash);
+  ReplaceText(p.LocalPath, ProgramPath(ArchiveName));
   p.ConnectTimeout = 5000;
   p.SendTimeout = 5000;
   p.ReceiveTimeout = 10000;
@@ -42,5 +37,4 @@ void StartDownload() {
   p.EventCallback = DownloadEventEntry;
 
   StartTask(DownloadObject, DownloadParams);
-  ReleaseBlock(url);
 }

@@ -9,8 +9,11 @@
 extern platform::Download* DownloadObject;
 // The task-parameter record handed to the engine; user-interface thread only.
 extern platform::TaskParam* DownloadParams;
+// The update archive's file name in the program directory.
+inline constexpr char kArchiveFileName[] = "pakron.zip";
+
 // The archive's file name: absent until the download starts, then the constant
-// "pakron.zip". Written before the task thread exists, read by it later.
+// kArchiveFileName. Written before the task thread exists, read by it later.
 extern const char* ArchiveName;
 // The archive's total size in bytes, 0 until the engine reports it. Written on
 // the task thread and read by the progress timer, so one indivisible value.

@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include "platform/toolkit/message_loop.h"
 #include "platform/toolkit/program/floating_point.h"
 #include "platform/toolkit/program/lifecycle.h"
@@ -12,7 +14,7 @@ const platform::WindowDescription* const kWindows[] = {&StartWindow, &ProgressWi
 }
 
 int32_t ProgramEntry() {
-  platform::InitializeToolkit(kWindows, 2);
+  platform::InitializeToolkit(kWindows, static_cast<int>(std::size(kWindows)));
   // The progress display divides by a size that is still 0.0 at first.
   platform::ResetFloatingPoint();
   InitGlobals();

@@ -1,9 +1,9 @@
 #include "updater/start_window.h"
 
 #include "platform/toolkit/program/files.h"
-#include "platform/toolkit/program/heap.h"
-#include "platform/toolkit/program/program_directory.h"
 #include "program_settings.h"
+#include "updater/globals.h"
+#include "updater/program_path.h"
 #include "updater/progress_window.h"
 
 using namespace platform;
@@ -32,18 +32,11 @@ const WindowDescription StartWindow = {
     OnStartWindowCreated};
 
 void OnStartWindowCreated() {
-  char* directory = GetProgramDirectory();
-  char* path = JoinText(directory, "\\pakron.zip");
-  ReleaseBlock(directory);
-  bool stale = FileExists(path);
-  ReleaseBlock(path);
-
+  const bool stale = FileExists(ProgramPath(kArchiveFileName).get());
   if (stale) {
-    directory = GetProgramDirectory();
-    path = JoinText(directory, "\\pakron.zip");
-    ReleaseBlock(directory);
-    DeleteFileCommand(path);  // one that cannot go stays; the update goes on
-    ReleaseBlock(path);
+    // The same path built again on purpose, from the directory fetched anew.
+    // One that cannot go stays; the update goes on.
+    DeleteFileCommand(ProgramPath(kArchiveFileName).get());
   }
 
   WriteProperty(StartWindow, StartTimer, Property::Interval, 100);

@@ -37,3 +37,20 @@ TEST(Heap, ReleasingFreesHeapBlocksAndLeavesConstantsAndAbsentTextsAlone) {
   EXPECT_STREQ(kConstant, "pakron.zip");
   EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
 }
+
+TEST(Heap, AnOwnedTextGoesBackWithItsOwnerUnlessHandedOn) {
+  const void* dropped = nullptr;
+  {
+    OwnedText joined = JoinOwnedText("abc", "de");
+    EXPECT_STREQ(joined.get(), "abcde");
+    EXPECT_EQ(HeapSize(GetProcessHeap(), 0, joined.get()), 6u);
+    dropped = joined.get();
+    ASSERT_TRUE(InUse(dropped));
+  }
+  EXPECT_FALSE(InUse(dropped));
+
+  char* handedOn = CopyOwnedText("text").release();
+  EXPECT_TRUE(InUse(handedOn));
+  EXPECT_STREQ(handedOn, "text");
+  ReleaseBlock(handedOn);
+}

@@ -116,17 +116,17 @@ TEST_F(RunCommandLine, AQuotedPathWithSpacesStartsThatProgramNotOneAtItsPrefix) 
 
 TEST_F(RunCommandLine, WaitsForTheEndOnlyWhenAskedAndNoLongerThanTheLimit) {
   sleeperStarted = true;
-  ASSERT_TRUE(platform::RunCommandLine(SleeperLine(2000).c_str(), false, 1));
+  ASSERT_TRUE(platform::RunCommandLine(SleeperLine(2000).c_str(), false, platform::kWindowHidden));
   EXPECT_FALSE(FileExists(marker)) << "returned only after the console program ended";
   ASSERT_TRUE(WaitUntil([this] { return FileExists(marker); }, 10000));
 
   DeleteFileA(marker.c_str());
-  ASSERT_TRUE(platform::RunCommandLine(SleeperLine(3000).c_str(), true, 1, 300));
+  ASSERT_TRUE(platform::RunCommandLine(SleeperLine(3000).c_str(), true, platform::kWindowHidden, 300));
   EXPECT_FALSE(FileExists(marker)) << "waited beyond the limit";
   ASSERT_TRUE(WaitUntil([this] { return FileExists(marker); }, 10000));
 
   DeleteFileA(marker.c_str());
-  ASSERT_TRUE(platform::RunCommandLine(SleeperLine(500).c_str(), true, 1));
+  ASSERT_TRUE(platform::RunCommandLine(SleeperLine(500).c_str(), true, platform::kWindowHidden));
   EXPECT_TRUE(FileExists(marker)) << "returned before the program ended";
 }
 

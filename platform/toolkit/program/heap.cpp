@@ -30,7 +30,7 @@ std::atomic<uint32_t> g_failCountdown{0};
 std::atomic<bool> g_failOnward{false};
 std::atomic<bool> g_failing{false};
 
-void RecordConstantData() {
+void ReadConstantSections() {
   auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
   auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -57,8 +57,10 @@ bool TakeFailure() {
 
 }  // namespace
 
+void RecordConstantDataBounds() { std::call_once(g_constantOnce, ReadConstantSections); }
+
 bool IsConstantData(const void* address) {
-  std::call_once(g_constantOnce, RecordConstantData);
+  RecordConstantDataBounds();
   auto a = reinterpret_cast<uintptr_t>(address);
   for (int i = 0; i < g_constantCount; ++i) {
     if (a >= g_constant[i].begin && a < g_constant[i].end) return true;
@@ -94,6 +96,10 @@ char* JoinText(const char* a, const char* b) {
 }
 
 char* CopyText(const char* text) { return JoinText(text, nullptr); }
+
+OwnedText JoinOwnedText(const char* a, const char* b) { return OwnedText(JoinText(a, b)); }
+
+OwnedText CopyOwnedText(const char* text) { return OwnedText(CopyText(text)); }
 
 void FailAllocationForTesting(uint32_t n, bool onward) {
   g_failing.store(false);

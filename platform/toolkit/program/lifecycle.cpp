@@ -138,7 +138,7 @@ void InitializeToolkit(const WindowDescription* const* windows, int count) {
   g_oleStarted = SUCCEEDED(OleInitialize(nullptr));
   RecordProgramDirectory();
   if (!CreateHandOverWindow()) FatalError(kHandOverFailed);
-  IsConstantData(nullptr);  // records the bounds of the constant data now
+  RecordConstantDataBounds();
   ConnectArchiveExtractor(&g_services);
   if (!RegisterWindowDescriptions(windows, count)) FatalError("载入窗口模板数据段出错!");
 }

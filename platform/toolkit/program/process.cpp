@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/base/handle.h"
@@ -10,21 +11,23 @@ namespace platform {
 
 namespace {
 
-// Window modes 1..6 in the order of their show commands.
+// The show commands of the window modes, from kWindowHidden on.
 constexpr WORD kShowCommands[] = {SW_HIDE,          SW_SHOWNORMAL,     SW_SHOWMINIMIZED,
                                   SW_SHOWMAXIMIZED, SW_SHOWNOACTIVATE, SW_MINIMIZE};
+static_assert(std::size(kShowCommands) == kWindowMinimisedInactive - kWindowHidden + 1,
+              "one show command per window mode");
 constexpr DWORD kInputIdleLimitMs = 1000;
 
 }  // namespace
 
 bool RunCommandLine(const char* commandLine, bool wait, int32_t windowMode, uint32_t waitLimitMs) {
   if (commandLine == nullptr) return false;
-  const int32_t mode = std::clamp<int32_t>(windowMode, 1, 6);
+  const int32_t mode = std::clamp<int32_t>(windowMode, kWindowHidden, kWindowMinimisedInactive);
 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = kShowCommands[mode - 1];
+  startup.wShowWindow = kShowCommands[mode - kWindowHidden];
   // CreateProcessA may write into the command line it is given.
   std::vector<char> line(commandLine, commandLine + std::strlen(commandLine) + 1);
   PROCESS_INFORMATION created{};
