@@ -4,8 +4,10 @@
 
 #include "platform/download/download.h"
 
-// The download object; used on the user-interface thread only, while the
-// engine clears its task link from the task thread.
+// The download object. The user-interface thread creates it, starts its task,
+// reads its byte count and stops it; on the task thread the installation reads
+// which file the task wrote, and the engine clears the task link when it
+// releases the task.
 extern platform::Download* DownloadObject;
 // The task-parameter record handed to the engine; user-interface thread only.
 extern platform::TaskParam* DownloadParams;

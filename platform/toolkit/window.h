@@ -16,8 +16,9 @@ using ProgressHandler = bool (*)(int32_t percent);  // false ends the walk
 // controls/ (its window class and its Create* call) and its class in the list
 // in controls.cpp; CreateControl in window.cpp; ControlHoldsTogether in
 // window_registry.cpp; WriteProperty and ReadProperty when it has a property;
-// the description helpers of the toolkit's tests. The two switches on the kind
-// have no default, so the compiler names the one that is missed.
+// the description helpers of the toolkit's tests. CreateControl and
+// ControlHoldsTogether switch on the kind without a default, so the compiler
+// names either one left out.
 enum class ControlKind { Label, Hyperlink, Timer, ProgressBar, ArchiveExtractor };
 
 // One control of a window. Texts are code page 936 and are shown through the
@@ -85,6 +86,7 @@ bool LoadStartWindow(const WindowDescription& window);
 bool LoadWindow(const WindowDescription& window, const WindowDescription* owner, bool modal);
 
 // Whether `window` is loaded and its system window still exists. Any thread.
+// For tests: the program never asks.
 bool IsWindowLoaded(const WindowDescription& window);
 
 enum class Property { Interval, Position };
@@ -100,7 +102,8 @@ enum class Property { Interval, Position };
 void WriteProperty(const WindowDescription& window, const ControlDescription& control,
                    Property property, int32_t value);
 
-// Reads back what WriteProperty stored (for tests and the toolkit itself).
+// Reads back what WriteProperty stored, with its fatal errors for a window not
+// loaded or a control gone. For tests: the program only writes properties.
 int32_t ReadProperty(const WindowDescription& window, const ControlDescription& control,
                      Property property);
 
