@@ -9,11 +9,19 @@ namespace extraction {
 namespace {
 
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50u;
-constexpr uint32_t kWindowSize = 65536;
+constexpr uint32_t kEndRecordSignature = 0x06054B50u;
+constexpr uint32_t kZip64EndRecordSignature = 0x06064B50u;
+constexpr uint32_t kEndRecordSize = 22;       // without the archive comment
+constexpr uint32_t kZip64EndRecordSize = 56;  // without its extensible data
+constexpr uint32_t kJumpFill = 64 * 1024;
 
 uint32_t LittleEndian32(const unsigned char* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+uint64_t LittleEndian64(const unsigned char* bytes) {
+  return LittleEndian32(bytes) | static_cast<uint64_t>(LittleEndian32(bytes + 4)) << 32;
 }
 
 }  // namespace
@@ -23,8 +31,16 @@ bool ArchiveFile::Open(const char* path) {
                           nullptr));
   position_ = 0;
   failed_ = false;
-  window_.clear();
-  return static_cast<bool>(file_);
+  local_.held = central_.held = 0;
+  centralStart_ = UINT64_MAX;
+  centralKnown_ = false;
+  LARGE_INTEGER size;
+  if (!file_ || !GetFileSizeEx(file_.get(), &size)) {
+    file_.reset();
+    return false;
+  }
+  size_ = static_cast<uint64_t>(size.QuadPart);
+  return true;
 }
 
 bool ArchiveFile::StartsLikeZip() const {
@@ -35,12 +51,62 @@ bool ArchiveFile::StartsLikeZip() const {
 }
 
 bool ArchiveFile::ReadAt(uint64_t offset, void* buffer, uint32_t size) const {
+  return Read(offset, buffer, size) == size;
+}
+
+uint32_t ArchiveFile::Read(uint64_t offset, void* buffer, uint32_t size) const {
+  if (size == 0) return 0;
+  Window& window = offset >= centralStart_ ? central_ : local_;
+  auto* out = static_cast<unsigned char*>(buffer);
+  // Most reads are a byte of a header that the window holds.
+  if (offset >= window.start && offset - window.start + size <= window.held) {
+    const unsigned char* from = &window.bytes[static_cast<size_t>(offset - window.start)];
+    if (size == 1) {
+      *out = *from;
+    } else {
+      std::memcpy(out, from, size);
+    }
+    return size;
+  }
+  uint32_t done = 0;
+  // Nothing is asked of the system at or past the end: minizip walks a
+  // record's claimed extra field a few bytes at a time, however far it runs.
+  while (done < size && offset < size_) {
+    if (offset < window.start || offset >= window.start + window.held) {
+      if (!Refill(window, offset)) break;
+    }
+    const uint32_t take =
+        static_cast<uint32_t>(std::min<uint64_t>(window.start + window.held - offset, size - done));
+    std::memcpy(out + done, &window.bytes[static_cast<size_t>(offset - window.start)], take);
+    done += take;
+    offset += take;
+  }
+  return done;
+}
+
+bool ArchiveFile::Refill(Window& window, uint64_t offset) const {
+  window.bytes.resize(window.capacity);
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  // A read that carries on where the window ended is streaming an entry's
+  // data or a run of records, and gets the whole window; one that jumps (to
+  // a local header seen from the central directory) gets a little, so that
+  // counting the entries does not read into the data of large ones.
+  const bool carriesOn = window.held != 0 && offset == window.start + window.held;
+  const uint32_t fill = carriesOn ? window.capacity : std::min(window.capacity, kJumpFill);
+  const DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(fill, size_ - offset));
   DWORD read = 0;
-  if (!ReadFile(file_.get(), buffer, size, &read, &at)) return false;
-  return read == size;
+  // The size cannot change, so a read inside the file that fails or comes
+  // back empty is a failure, not the end.
+  if (!ReadFile(file_.get(), window.bytes.data(), wanted, &read, &at) || read == 0) {
+    window.held = 0;
+    failed_ = true;
+    return false;
+  }
+  window.start = offset;
+  window.held = read;
+  return true;
 }
 
 unzFile ArchiveFile::OpenZip() {
@@ -55,8 +121,47 @@ unzFile ArchiveFile::OpenZip() {
   functions.opaque = this;
   position_ = 0;
   failed_ = false;
+  centralStart_ = 0;
+  centralKnown_ = false;
   // The "name" is never opened: the stream is this already-open file.
-  return unzOpen2_64(this, &functions);
+  unzFile zip = unzOpen2_64(this, &functions);
+  if (zip != nullptr) FindCentralDirectory(zip);
+  return zip;
+}
+
+bool ArchiveFile::FindCentralDirectory(unzFile zip) {
+  // minizip keeps the end record's place to itself. Asking for none of the
+  // archive comment, which follows the record's fixed part, leaves the
+  // stream just behind that part; the same holds for a ZIP64 end record.
+  if (unzGetGlobalComment(zip, nullptr, 0) < 0 || position_ < kEndRecordSize) return false;
+  const uint64_t endAt = position_ - kEndRecordSize;
+  unsigned char end[kZip64EndRecordSize];
+  const uint32_t got = Read(endAt, end, sizeof end);
+  uint64_t directorySize = 0, directoryOffset = 0;
+  if (got >= kZip64EndRecordSize && LittleEndian32(end) == kZip64EndRecordSignature) {
+    directorySize = LittleEndian64(end + 40);
+    directoryOffset = LittleEndian64(end + 48);
+  } else if (got >= kEndRecordSize && LittleEndian32(end) == kEndRecordSignature) {
+    directorySize = LittleEndian32(end + 12);
+    directoryOffset = LittleEndian32(end + 16);
+  } else {
+    return false;
+  }
+  // minizip has refused a directory that would end past its end record.
+  if (directorySize > endAt || directoryOffset > endAt - directorySize) return false;
+  centralStart_ = endAt - directorySize;
+  centralEnd_ = endAt;
+  // minizip counts offsets from where the directory's own offset says the
+  // archive begins; bytes put in front of an archive move everything.
+  bytesBefore_ = endAt - (directoryOffset + directorySize);
+  centralKnown_ = true;
+  return true;
+}
+
+bool ArchiveFile::CentralDirectoryHolds(uint64_t offset, uint64_t size) const {
+  if (!centralKnown_ || offset > centralEnd_ - bytesBefore_) return false;
+  const uint64_t at = offset + bytesBefore_;
+  return at >= centralStart_ && size <= centralEnd_ - at;
 }
 
 voidpf ArchiveFile::OpenStream(voidpf opaque, const void*, int mode) {
@@ -65,38 +170,10 @@ voidpf ArchiveFile::OpenStream(voidpf opaque, const void*, int mode) {
 }
 
 uLong ArchiveFile::ReadStream(voidpf, voidpf stream, void* buffer, uLong size) {
-  return static_cast<ArchiveFile*>(stream)->ReadBuffered(buffer, size);
-}
-
-uLong ArchiveFile::ReadBuffered(void* buffer, uLong size) {
-  auto* out = static_cast<unsigned char*>(buffer);
-  uLong done = 0;
-  while (done < size) {
-    const uint64_t windowEnd = windowStart_ + window_.size();
-    if (position_ >= windowStart_ && position_ < windowEnd) {
-      const uint64_t available = windowEnd - position_;
-      const uLong take = static_cast<uLong>(std::min<uint64_t>(available, size - done));
-      std::memcpy(out + done, &window_[static_cast<size_t>(position_ - windowStart_)], take);
-      done += take;
-      position_ += take;
-      continue;
-    }
-    // Refill the window at the current position.
-    window_.resize(kWindowSize);
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(position_);
-    at.OffsetHigh = static_cast<DWORD>(position_ >> 32);
-    DWORD read = 0;
-    if (!ReadFile(file_.get(), window_.data(), kWindowSize, &read, &at)) {
-      // Reading at or past the end is a short read, not a failure.
-      if (GetLastError() != ERROR_HANDLE_EOF) failed_ = true;
-      read = 0;
-    }
-    window_.resize(read);
-    windowStart_ = position_;
-    if (read == 0) break;
-  }
-  return done;
+  auto* self = static_cast<ArchiveFile*>(stream);
+  const uint32_t got = self->Read(self->position_, buffer, static_cast<uint32_t>(size));
+  self->position_ += got;
+  return got;
 }
 
 uLong ArchiveFile::WriteStream(voidpf, voidpf, const void*, uLong) { return 0; }
@@ -114,12 +191,9 @@ long ArchiveFile::SeekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     case ZLIB_FILEFUNC_SEEK_CUR:
       base = self->position_;
       break;
-    case ZLIB_FILEFUNC_SEEK_END: {
-      LARGE_INTEGER size;
-      if (!GetFileSizeEx(self->file_.get(), &size)) return -1;
-      base = static_cast<uint64_t>(size.QuadPart);
+    case ZLIB_FILEFUNC_SEEK_END:
+      base = self->size_;
       break;
-    }
     default:
       return -1;
   }

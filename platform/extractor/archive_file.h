@@ -19,8 +19,9 @@ class ArchiveFile {
   ArchiveFile(const ArchiveFile&) = delete;
   ArchiveFile& operator=(const ArchiveFile&) = delete;
 
-  // Opens `path` for reading while others may read it but not write it.
-  // False when it cannot be opened.
+  // Opens `path` for reading while others may read it but not write it, and
+  // takes its size, which therefore cannot change. False when it cannot be
+  // opened.
   bool Open(const char* path);
 
   HANDLE handle() const { return file_.get(); }
@@ -39,7 +40,23 @@ class ArchiveFile {
   // before this object goes.
   unzFile OpenZip();
 
+  // Whether the central directory of the ZIP last opened holds the `size`
+  // bytes of a record at `offset`, a place counted as minizip counts it
+  // (unzGetOffset64). False when OpenZip has not succeeded.
+  bool CentralDirectoryHolds(uint64_t offset, uint64_t size) const;
+
  private:
+  // Consecutive bytes of the file kept in memory. Each ReadFile is a costly
+  // round trip under Wine, and minizip reads its headers a byte or a word at
+  // a time. Writers are denied, so a window cannot go stale.
+  struct Window {
+    explicit Window(uint32_t size) : capacity(size) {}
+    const uint32_t capacity;
+    std::vector<unsigned char> bytes;  // allocated at the first fill
+    uint64_t start = 0;
+    uint32_t held = 0;
+  };
+
   static voidpf OpenStream(voidpf opaque, const void* name, int mode);
   static uLong ReadStream(voidpf opaque, voidpf stream, void* buffer, uLong size);
   static uLong WriteStream(voidpf opaque, voidpf stream, const void* buffer, uLong size);
@@ -48,16 +65,30 @@ class ArchiveFile {
   static int CloseStream(voidpf opaque, voidpf stream);
   static int StreamError(voidpf opaque, voidpf stream);
 
-  // Serves minizip's reads, most of which are a byte or a word of a header,
-  // from a window of the file: each ReadFile is a costly round trip under
-  // Wine. Writers are denied, so the window cannot go stale.
-  uLong ReadBuffered(void* buffer, uLong size);
+  // Copies up to `size` bytes at `offset`, fewer at the end of the file or
+  // when a read fails (which marks the stream failed), and returns how many.
+  // Reads of the central directory and its end record are served by one
+  // window, the local headers and the entries' data by the other, so that
+  // the walk from record to entry does not refill either.
+  uint32_t Read(uint64_t offset, void* buffer, uint32_t size) const;
+  bool Refill(Window& window, uint64_t offset) const;
+  // Learns where the central directory lies once minizip has opened the ZIP.
+  bool FindCentralDirectory(unzFile zip);
 
   UniqueFile file_;
+  uint64_t size_ = 0;
   uint64_t position_ = 0;  // minizip's position; reads are positioned, not sequential
-  bool failed_ = false;
-  std::vector<unsigned char> window_;
-  uint64_t windowStart_ = 0;
+  mutable bool failed_ = false;
+  mutable Window local_{1024 * 1024};
+  mutable Window central_{64 * 1024};
+  // Reads from here on go to central_. Everything is local until the ZIP is
+  // opened, and central while minizip looks for the end record.
+  uint64_t centralStart_ = UINT64_MAX;
+  // Where the end record begins, and how many bytes come before what the ZIP
+  // counts as its offset 0; known once centralKnown_.
+  uint64_t centralEnd_ = 0;
+  uint64_t bytesBefore_ = 0;
+  bool centralKnown_ = false;
 };
 
 struct ZipTraits {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/extractor/extractor.h"
 #include "platform/base/handle.h"
@@ -117,6 +118,30 @@ TEST_F(ExtractionTest, ArchivesThatCannotBeReadAreRefusedWithoutWriting) {
     // Not even the missing target directory is made for an archive refused.
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
     EXPECT_TRUE(progress.empty());
+  }
+}
+
+// minizip counts every offset from where the central directory's own offset
+// says the archive begins, and takes the directory's place from a ZIP64 end
+// record when there is one.
+TEST_F(ExtractionTest, ArchivesBehindOtherBytesOrWithAZip64EndRecordAreRead) {
+  const std::string front = MakeZip({File("front.txt", "front")});
+  const std::string zip = MakeZip({Directory("bin/"), File("bin/a.dll", Noise(40000, 9)), File("b.txt", "b")});
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"behind another archive", front + zip},
+      {"ZIP64 end record", WithZip64EndRecord(zip)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::RemoveTree(target);
+    progress.clear();
+    EXPECT_EQ(1, Extract(c.bytes));
+    EXPECT_EQ((Names{"bin\\", "bin\\a.dll", "b.txt"}), Listing(target));
+    EXPECT_TRUE(Read("bin\\a.dll") == Noise(40000, 9));
+    EXPECT_EQ((std::vector<int32_t>{0, 33, 66, 100}), progress);
   }
 }
 

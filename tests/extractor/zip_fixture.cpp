@@ -78,6 +78,28 @@ size_t LocalHeaderAt(const std::string& zip, int index) {
   return Get32(zip, CentralRecordAt(zip, index) + 42);
 }
 
+std::string WithZip64EndRecord(std::string zip) {
+  const size_t end = zip.size() - 22;
+  if (Get32(zip, end) != 0x06054B50u) throw std::runtime_error("no end record");
+  const uint32_t entries = Get16(zip, end + 10), size = Get32(zip, end + 12), offset = Get32(zip, end + 16);
+  std::string record(56, '\0');  // the ZIP64 end record, then its locator
+  Put32(record, 0, 0x06064B50u);
+  Put32(record, 4, 44);  // the record's size after this field
+  Put16(record, 12, 45);
+  Put16(record, 14, 45);
+  Put32(record, 24, entries);
+  Put32(record, 32, entries);
+  Put32(record, 40, size);
+  Put32(record, 48, offset);
+  std::string locator(20, '\0');
+  Put32(locator, 0, 0x07064B50u);
+  Put32(locator, 8, static_cast<uint32_t>(end));
+  Put32(locator, 16, 1);  // disks in all
+  for (size_t field : {8, 10}) Put16(zip, end + field, 0xFFFF);
+  for (size_t field : {12, 16}) Put32(zip, end + field, 0xFFFFFFFFu);
+  return zip.substr(0, end) + record + locator + zip.substr(end);
+}
+
 std::string TimestampBlock(unsigned flags, const std::vector<int32_t>& times) {
   std::string block(5 + 4 * times.size(), '\0');
   Put16(block, 0, 0x5455);

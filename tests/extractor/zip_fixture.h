@@ -28,6 +28,10 @@ Entry Directory(const std::string& name);
 // The bytes of an archive holding `entries` in this order.
 std::string MakeZip(const std::vector<Entry>& entries);
 
+// `zip` (as MakeZip writes it) with a ZIP64 end record and its locator in
+// front of the end record, whose sizes and offset then defer to them.
+std::string WithZip64EndRecord(std::string zip);
+
 // Offsets, within `zip`, of entry `index`'s local header and central record.
 size_t LocalHeaderAt(const std::string& zip, int index);
 size_t CentralRecordAt(const std::string& zip, int index);
