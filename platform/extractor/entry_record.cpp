@@ -1,7 +1,5 @@
 #include "platform/extractor/entry_record.h"
 
-#include <vector>
-
 #include "platform/extractor/archive_file.h"
 #include "platform/extractor/extra_field.h"
 
@@ -12,6 +10,7 @@ namespace {
 
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50u;
 constexpr uint32_t kLocalHeaderSize = 30;
+constexpr uint32_t kCentralRecordSize = 46;  // without its name, extra field and comment
 constexpr uint32_t kMethodStored = 0;
 constexpr uint32_t kMethodDeflated = 8;
 constexpr uint32_t kFlagEncrypted = 0x0001;
@@ -90,13 +89,16 @@ bool CheckLocalHeader(unzFile zip, const ArchiveFile& archive, const unz_file_in
 bool EntryRecord::isDirectory() const { return (externalAttributes & (kDosDirectory | kUnixDirectory)) != 0; }
 
 bool ReadEntryRecord(unzFile zip, const ArchiveFile& archive, EntryRecord* record) {
+  // A name has at most 65,535 bytes, so one reading of the record gets it whole.
+  char name[65536];
   unz_file_info64 info{};
-  if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-  std::vector<char> name(info.size_filename + 1, '\0');
-  if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr,
-                              0) != UNZ_OK) {
-    return false;
-  }
+  if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  // minizip takes whatever follows as the rest of a record that claims more
+  // than the directory holds: the end record, the archive comment, or zeros
+  // past the end of the file.
+  const uint64_t recordSize =
+      kCentralRecordSize + info.size_filename + info.size_file_extra + info.size_file_comment;
+  if (!archive.CentralDirectoryHolds(unzGetOffset64(zip), recordSize)) return false;
   // minizip would read any other method raw, and encrypted data without a
   // password is noise; neither can be installed.
   if (info.compression_method != kMethodStored && info.compression_method != kMethodDeflated) return false;
@@ -107,7 +109,7 @@ bool ReadEntryRecord(unzFile zip, const ArchiveFile& archive, EntryRecord* recor
     unzCloseCurrentFile(zip);
     return false;
   }
-  record->name.assign(name.data(), info.size_filename);
+  record->name.assign(name, info.size_filename);
   record->externalAttributes = static_cast<uint32_t>(info.external_fa);
   record->dosDateTime = static_cast<uint32_t>(info.dosDate);
   record->size = info.uncompressed_size;

@@ -21,8 +21,10 @@ struct EntryRecord {
 };
 
 // Reads the current entry of `zip` (opened over `archive`) and opens its data
-// for reading. False when the entry cannot be read, is encrypted, is neither
-// stored nor deflated, or its local header disagrees with its central record
+// for reading. False when the entry cannot be read (a central record whose
+// extra field or comment runs past the central directory cannot), is
+// encrypted, is neither stored nor deflated, or its local header disagrees
+// with its central record
 // (signature, method, name length and, unless the local flags defer them to a
 // data descriptor, CRC-32 and both sizes; a local size 0xFFFFFFFF agrees only
 // through the same size in the local ZIP64 block). On false no entry data is

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/extractor/extraction_fixture.h"
 #include "tests/extractor/zip_fixture.h"
@@ -65,6 +66,40 @@ TEST_F(ExtractionTest, EntriesThatDisagreeOrAreUnsupportedEndTheWalk) {
     EXPECT_EQ(c.installable ? (Names{"first.txt", "second.txt", "third.txt"}) : Names{"first.txt"},
               Listing(target));
     EXPECT_EQ("first", Read("first.txt"));
+  }
+}
+
+// A central record whose extra field or comment claims bytes past the end of
+// the central directory (into the end record or past the end of the file) is
+// unreadable: the walk ends there with 1, and neither it nor any entry after
+// it is written.
+TEST_F(ExtractionTest, RecordsRunningPastTheCentralDirectoryEndTheWalk) {
+  constexpr size_t kExtraLength = 30, kCommentLength = 32;
+  const struct {
+    const char* what;
+    int index;
+    size_t field;
+    uint32_t length;
+    Names written;
+    std::vector<int32_t> seen;  // the progress: only the entries before it are counted
+  } cases[] = {
+      {"last comment runs into the end record", 2, kCommentLength, 10, {"first.txt", "second.txt"}, {0, 50, 100}},
+      {"last extra field runs into the end record", 2, kExtraLength, 10, {"first.txt", "second.txt"}, {0, 50, 100}},
+      {"last extra field runs past the end of the file", 2, kExtraLength, 0xFFFF, {"first.txt", "second.txt"},
+       {0, 50, 100}},
+      {"middle comment runs past the end of the file", 1, kCommentLength, 0xFFFF, {"first.txt"}, {0, 100}},
+  };
+  const std::string clean =
+      MakeZip({File("first.txt", "first"), File("second.txt", "second"), File("third.txt", "third")});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::RemoveTree(target);
+    progress.clear();
+    std::string zip = clean;
+    Put16(zip, CentralRecordAt(clean, c.index) + c.field, c.length);
+    EXPECT_EQ(1, Extract(zip));
+    EXPECT_EQ(c.written, Listing(target));
+    EXPECT_EQ(c.seen, progress);
   }
 }
 
