@@ -21,13 +21,24 @@ bool HeldByAnother(DWORD error, const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+UniqueFile CreateReplacing(const std::string& path, DWORD attributes) {
+  return UniqueFile(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
+}
+
 UniqueFile CreateTarget(const std::string& path, DWORD attributes, InUseWait* wait) {
   for (;;) {
-    // Hidden, system or read-only old files would refuse CREATE_ALWAYS.
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
+    UniqueFile file = CreateReplacing(path, attributes);
     if (file) return file;
-    if (!HeldByAnother(GetLastError(), path) || !wait->Sleep()) return file;
+    DWORD error = GetLastError();
+    // Hidden, system or read-only old files refuse CREATE_ALWAYS. Their
+    // attributes are cleared only then: for a name not yet there, clearing
+    // costs a search of the folder.
+    if (SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+      file = CreateReplacing(path, attributes);
+      if (file) return file;
+      error = GetLastError();
+    }
+    if (!HeldByAnother(error, path) || !wait->Sleep()) return file;
   }
 }
 

@@ -29,12 +29,14 @@ class InUseWait {
 // not write (bit 23 clear).
 uint32_t CreationAttributes(uint32_t externalAttributes);
 
-// Replaces the file at `path` with the entry whose data `zip` has open: the old
-// file's attributes are cleared, the file is created shared with nobody,
-// retried while it is in use and `wait` allows, filled in chunks of 16,384
-// bytes, given the entry's times, closed and left with normal attributes.
-// False when it cannot be created, a read or write fails, or the data ends
-// before the entry's declared size (what was written stays). The folder must exist. Closes the entry's data in every case.
+// Replaces the file at `path` with the entry whose data `zip` has open: the file
+// is created shared with nobody (when that is refused, the old file's
+// attributes are cleared and it is tried again at once), retried while it is
+// in use and `wait` allows, filled in chunks of 16,384 bytes, given the
+// entry's times, closed and left with normal attributes. False when it cannot
+// be created, a read or write fails, or the data ends before the entry's
+// declared size (what was written stays). The folder must exist. Closes the
+// entry's data in every case.
 bool WriteFileEntry(unzFile zip, const EntryRecord& record, const std::string& path, InUseWait* wait);
 
 }  // namespace extraction
