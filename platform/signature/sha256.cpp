@@ -8,7 +8,8 @@
 namespace platform {
 
 namespace {
-constexpr DWORD kChunkSize = 64 * 1024;
+// Large enough that the reads cost next to nothing beside the hash itself.
+constexpr DWORD kChunkSize = 1024 * 1024;
 }
 
 Sha256::Sha256() : algorithm_(OpenBcryptAlgorithm(BCRYPT_SHA256_ALGORITHM)) {

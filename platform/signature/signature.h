@@ -4,7 +4,7 @@
 // Both checks read the open archive through `file` (opened for reading, not
 // overlapped; the caller keeps writers out so the bytes cannot change while
 // they are checked) and may move its file pointer. They never keep `file`,
-// hold at most a small buffer and can run on any thread. Any failure to read
+// hold at most a buffer of 1 MiB and can run on any thread. Any failure to read
 // the file or to use the system's cryptography counts as "not signed".
 #include <cstdint>
 

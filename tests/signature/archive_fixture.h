@@ -9,7 +9,7 @@ namespace signature_testing {
 // Text at the start of the stored entry, to find its bytes in the archive.
 constexpr char kStoredMarker[] = "STORED-ENTRY-BEGINS";
 // Size of the stored entry: several times the hash's read chunk.
-constexpr size_t kStoredSize = 200 * 1024;
+constexpr size_t kStoredSize = 3584 * 1024;
 
 // Writes a ZIP at `path` with a deflated text entry, a directory entry and a
 // stored entry of kStoredSize bytes; `comment`, when given, is its comment.
