@@ -13,7 +13,6 @@ constexpr uint32_t kEndRecordSignature = 0x06054B50u;
 constexpr uint32_t kZip64EndRecordSignature = 0x06064B50u;
 constexpr uint32_t kEndRecordSize = 22;       // without the archive comment
 constexpr uint32_t kZip64EndRecordSize = 56;  // without its extensible data
-constexpr uint32_t kJumpFill = 64 * 1024;
 
 uint32_t LittleEndian32(const unsigned char* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -86,25 +85,29 @@ uint32_t ArchiveFile::Read(uint64_t offset, void* buffer, uint32_t size) const {
 
 bool ArchiveFile::Refill(Window& window, uint64_t offset) const {
   window.bytes.resize(window.capacity);
+  // A read at most a window beyond where the window ended is streaming an
+  // entry's data or walking the records of small entries, and gets the whole
+  // window; one that jumps further or back may get less (see Window).
+  const uint64_t end = window.start + window.held;
+  const bool nearby = window.held != 0 && offset >= end && offset - end < window.capacity;
+  const uint32_t fill =
+      static_cast<uint32_t>(std::min<uint64_t>(nearby ? window.capacity : window.jumpFill, size_));
+  // A fill that would run past the end of the file takes what comes before
+  // `offset` instead: minizip looks for the end record backwards, a piece at
+  // a time.
+  const uint64_t start = std::min(offset, size_ - fill);
   OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  // A read that carries on where the window ended is streaming an entry's
-  // data or a run of records, and gets the whole window; one that jumps (to
-  // a local header seen from the central directory) gets a little, so that
-  // counting the entries does not read into the data of large ones.
-  const bool carriesOn = window.held != 0 && offset == window.start + window.held;
-  const uint32_t fill = carriesOn ? window.capacity : std::min(window.capacity, kJumpFill);
-  const DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(fill, size_ - offset));
+  at.Offset = static_cast<DWORD>(start);
+  at.OffsetHigh = static_cast<DWORD>(start >> 32);
   DWORD read = 0;
   // The size cannot change, so a read inside the file that fails or comes
-  // back empty is a failure, not the end.
-  if (!ReadFile(file_.get(), window.bytes.data(), wanted, &read, &at) || read == 0) {
+  // back short of `offset` is a failure, not the end.
+  if (!ReadFile(file_.get(), window.bytes.data(), fill, &read, &at) || read <= offset - start) {
     window.held = 0;
     failed_ = true;
     return false;
   }
-  window.start = offset;
+  window.start = start;
   window.held = read;
   return true;
 }

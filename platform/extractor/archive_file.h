@@ -50,8 +50,11 @@ class ArchiveFile {
   // round trip under Wine, and minizip reads its headers a byte or a word at
   // a time. Writers are denied, so a window cannot go stale.
   struct Window {
-    explicit Window(uint32_t size) : capacity(size) {}
+    Window(uint32_t size, uint32_t afterJump) : capacity(size), jumpFill(afterJump) {}
     const uint32_t capacity;
+    // What a read far from the window gets: for the local headers a little,
+    // so that counting the entries does not read the data of large ones.
+    const uint32_t jumpFill;
     std::vector<unsigned char> bytes;  // allocated at the first fill
     uint64_t start = 0;
     uint32_t held = 0;
@@ -79,8 +82,8 @@ class ArchiveFile {
   uint64_t size_ = 0;
   uint64_t position_ = 0;  // minizip's position; reads are positioned, not sequential
   mutable bool failed_ = false;
-  mutable Window local_{1024 * 1024};
-  mutable Window central_{64 * 1024};
+  mutable Window local_{1024 * 1024, 64 * 1024};
+  mutable Window central_{256 * 1024, 256 * 1024};
   // Reads from here on go to central_. Everything is local until the ZIP is
   // opened, and central while minizip looks for the end record.
   uint64_t centralStart_ = UINT64_MAX;
