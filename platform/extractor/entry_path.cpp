@@ -51,24 +51,31 @@ bool IsAcceptablePart(const std::wstring& part) {
   return !IsDeviceName(part);
 }
 
-// The positions of path separators in ANSI text, skipping the second bytes of
-// double-byte characters, which may have the value of "\".
-std::vector<size_t> SeparatorPositions(const std::string& text) {
-  std::vector<size_t> positions;
+// Calls `visit` with the position of each path separator in ANSI text,
+// skipping the second bytes of double-byte characters, which may have the
+// value of "\".
+template <typename Visit>
+void ForEachSeparator(const std::string& text, Visit visit) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < text.size()) {
       ++i;
     } else if (c == '\\' || c == '/') {
-      positions.push_back(i);
+      visit(i);
     }
   }
+}
+
+std::vector<size_t> SeparatorPositions(const std::string& text) {
+  std::vector<size_t> positions;
+  ForEachSeparator(text, [&positions](size_t at) { positions.push_back(at); });
   return positions;
 }
 
 bool EndsWithSeparator(const std::string& text) {
-  const std::vector<size_t> positions = SeparatorPositions(text);
-  return !text.empty() && !positions.empty() && positions.back() == text.size() - 1;
+  bool ends = false;
+  ForEachSeparator(text, [&](size_t at) { ends = at == text.size() - 1; });
+  return ends;
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -100,11 +107,14 @@ bool IsContainedEntryName(const std::string& name) {
 }
 
 std::string EntryPath(const std::string& targetDirectory, const std::string& name) {
-  std::string path = targetDirectory;
+  // Built without a temporary: this runs for every entry.
+  std::string path;
+  path.reserve(targetDirectory.size() + 1 + name.size());
+  path = targetDirectory;
   if (!EndsWithSeparator(path)) path += '\\';
   const size_t nameAt = path.size();
   path += name;
-  for (size_t position : SeparatorPositions(name)) path[nameAt + position] = '\\';
+  ForEachSeparator(name, [&](size_t at) { path[nameAt + at] = '\\'; });
   return path;
 }
 
@@ -116,6 +126,9 @@ bool DirectoryExists(const std::string& path) {
 bool CreateDirectoryTree(const std::string& path) {
   std::string full = path;
   if (!EndsWithSeparator(full)) full += '\\';
+  // Mostly only the last folder is missing; each look at a prefix is a call
+  // into the system.
+  if (CreateDirectoryA(full.substr(0, full.size() - 1).c_str(), nullptr)) return true;
   const std::vector<size_t> separators = SeparatorPositions(full);
   // "\\server\share\" and "\\?\C:\" are roots that cannot be created; skip
   // the prefixes up to their fourth separator.
