@@ -85,11 +85,12 @@ uint32_t ArchiveFile::Read(uint64_t offset, void* buffer, uint32_t size) const {
 
 bool ArchiveFile::Refill(Window& window, uint64_t offset) const {
   window.bytes.resize(window.capacity);
-  // A read at most a window beyond where the window ended is streaming an
-  // entry's data or walking the records of small entries, and gets the whole
-  // window; one that jumps further or back may get less (see Window).
+  // A read that carries on from where the window ended, or skips less than
+  // a jump's fill, is streaming an entry's data or walking the records of
+  // small entries, and gets the whole window; one that jumps further or back
+  // may get less (see Window).
   const uint64_t end = window.start + window.held;
-  const bool nearby = window.held != 0 && offset >= end && offset - end < window.capacity;
+  const bool nearby = window.held != 0 && offset >= end && offset - end < window.jumpFill;
   const uint32_t fill =
       static_cast<uint32_t>(std::min<uint64_t>(nearby ? window.capacity : window.jumpFill, size_));
   // A fill that would run past the end of the file takes what comes before

@@ -53,7 +53,8 @@ class ArchiveFile {
     Window(uint32_t size, uint32_t afterJump) : capacity(size), jumpFill(afterJump) {}
     const uint32_t capacity;
     // What a read far from the window gets: for the local headers a little,
-    // so that counting the entries does not read the data of large ones.
+    // so that counting the entries reads no more than that of the data of
+    // each large one.
     const uint32_t jumpFill;
     std::vector<unsigned char> bytes;  // allocated at the first fill
     uint64_t start = 0;

@@ -145,6 +145,27 @@ TEST_F(ExtractionTest, ArchivesBehindOtherBytesOrWithAZip64EndRecordAreRead) {
   }
 }
 
+// The archive is read through windows of a few hundred KiB to a MiB: a
+// central directory larger than its window and entries whose data spans
+// several windows are read whole, and a record or header that a window ends
+// in the middle of is read on from the next.
+TEST_F(ExtractionTest, DirectoriesAndEntriesLargerThanTheReadWindowsAreReadWhole) {
+  const std::string large = Noise(2621440 + 3, 11);
+  std::vector<Entry> entries = {File("large.bin", large, 0), File("packed.bin", large.substr(0, 1500000))};
+  for (int i = 0; i < 300; ++i) {
+    Entry entry = File("f" + std::to_string(i) + ".txt", Noise(static_cast<size_t>(100 + i * 7), i));
+    entry.comment = std::string(1000, static_cast<char>('a' + i % 26));  // 300 KB of directory
+    entries.push_back(entry);
+  }
+  ASSERT_EQ(1, Extract(MakeZip(entries)));
+  EXPECT_TRUE(Read("large.bin") == large);
+  EXPECT_TRUE(Read("packed.bin") == large.substr(0, 1500000));
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_TRUE(Read("f" + std::to_string(i) + ".txt") == Noise(static_cast<size_t>(100 + i * 7), i)) << i;
+  }
+  EXPECT_EQ(303u, progress.size());
+}
+
 TEST_F(ExtractionTest, AbsentArgumentsOrNoArchiveGiveMinusOne) {
   testing_support::WriteFileBytes(archive, MakeZip({File("a.txt", "a")}));
   const std::string missing = store.file("absent.zip");

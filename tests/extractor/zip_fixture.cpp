@@ -35,7 +35,8 @@ std::string MakeZip(const std::vector<Entry>& entries) {
     info.external_fa = entry.externalAttributes;
     const int opened = zipOpenNewFileInZip(zip, entry.name.c_str(), &info,
                                            entry.localExtra.empty() ? nullptr : entry.localExtra.data(),
-                                           static_cast<uInt>(entry.localExtra.size()), nullptr, 0, nullptr,
+                                           static_cast<uInt>(entry.localExtra.size()), nullptr, 0,
+                                           entry.comment.empty() ? nullptr : entry.comment.c_str(),
                                            entry.method, entry.method == 0 ? 0 : 6);
     if (opened != ZIP_OK) throw std::runtime_error("zipOpenNewFileInZip failed");
     if (!entry.data.empty() &&

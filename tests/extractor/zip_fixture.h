@@ -19,6 +19,7 @@ struct Entry {
   int method = 8;  // 0 stored, 8 deflated
   uint32_t externalAttributes = kAttrArchive;
   std::string localExtra;
+  std::string comment;  // the central record's
   uint32_t dosDateTime = kDosStamp;
 };
 
