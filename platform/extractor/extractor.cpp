@@ -43,7 +43,8 @@ int32_t CountReadableEntries(unzFile zip, const ArchiveFile& archive) {
 enum class WalkEnd { Done, Failed, StoppedByHandler };
 
 WalkEnd Walk(unzFile zip, const ArchiveFile& archive, const std::string& target, ProgressHandler progress) {
-  const int32_t count = CountReadableEntries(zip, archive);
+  // Only the progress handler hears the count.
+  const int32_t count = progress != nullptr ? CountReadableEntries(zip, archive) : 0;
   InUseWait wait;
   for (int32_t index = 0;; ++index) {
     // An entry that cannot be read or is not supported ends the walk, but what
