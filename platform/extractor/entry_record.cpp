@@ -113,10 +113,6 @@ bool ReadEntryRecord(unzFile zip, const ArchiveFile& archive, EntryRecord* recor
   record->externalAttributes = static_cast<uint32_t>(info.external_fa);
   record->dosDateTime = static_cast<uint32_t>(info.dosDate);
   record->size = info.uncompressed_size;
-  record->stored = info.compression_method == kMethodStored;
-  record->crc = static_cast<uint32_t>(info.crc);
-  record->dataSize = info.compressed_size;
-  record->dataAt = unzGetCurrentFileZStreamPos64(zip);
   return true;
 }
 

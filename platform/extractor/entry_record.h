@@ -16,10 +16,6 @@ struct EntryRecord {
   uint32_t externalAttributes = 0;
   uint32_t dosDateTime = 0;  // date in the upper half, time in the lower
   uint64_t size = 0;         // the declared uncompressed size
-  bool stored = false;       // method 0: the data are the file's bytes
-  uint32_t crc = 0;          // the CRC-32 of the file's bytes, from the central record
-  uint64_t dataSize = 0;     // the declared size of the data in the archive
-  uint64_t dataAt = 0;       // where the data begin in the archive file
   std::string localExtra;    // the local header's extra field
   bool isDirectory() const;  // MS-DOS directory bit or the Unix one (bit 30)
 };

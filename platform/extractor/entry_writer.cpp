@@ -1,10 +1,5 @@
 #include "platform/extractor/entry_writer.h"
 
-#include <zlib.h>
-
-#include <algorithm>
-
-#include "platform/extractor/archive_file.h"
 #include "platform/extractor/entry_record.h"
 #include "platform/extractor/entry_times.h"
 #include "platform/base/handle.h"
@@ -47,11 +42,6 @@ UniqueFile CreateTarget(const std::string& path, DWORD attributes, InUseWait* wa
   }
 }
 
-bool WriteAll(HANDLE file, const void* bytes, DWORD size) {
-  DWORD written = 0;
-  return WriteFile(file, bytes, size, &written, nullptr) && written == size;
-}
-
 // minizip checks the CRC-32 only when the declared size was read, and it ends
 // data that runs out early (a stored entry cut short, a deflate stream that
 // finishes first) as if it were complete; so the bytes written are counted.
@@ -64,30 +54,12 @@ bool CopyData(unzFile zip, HANDLE file, uint64_t size) {
     if (got < 0) return false;
     if (got == 0) return total == size;
     total += static_cast<uint64_t>(got);
-    if (!WriteAll(file, chunk, static_cast<DWORD>(got))) return false;
+    DWORD written = 0;
+    if (!WriteFile(file, chunk, static_cast<DWORD>(got), &written, nullptr) ||
+        written != static_cast<DWORD>(got)) {
+      return false;
+    }
   }
-}
-
-// Stored data are copied from the archive's window as they are: through
-// minizip each byte would also pass its 16 KiB buffer and a copy byte by
-// byte. What minizip would do is kept: the data are read in pieces of 16 KiB
-// from their start, a piece that cannot be read whole fails, no more than
-// the declared size is written, and the CRC-32 counts only when that much
-// was there.
-bool CopyStored(const ArchiveFile& archive, const EntryRecord& record, HANDLE file) {
-  char chunk[kChunkSize];
-  uLong crc = crc32(0, nullptr, 0);
-  uint64_t read = 0, written = 0;
-  while (written < record.size && read < record.dataSize) {
-    const uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(record.dataSize - read, kChunkSize));
-    if (!archive.ReadAt(record.dataAt + read, chunk, piece)) return false;
-    read += piece;
-    const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(record.size - written, piece));
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(chunk), take);
-    if (!WriteAll(file, chunk, take)) return false;
-    written += take;
-  }
-  return written == record.size && crc == record.crc;
 }
 
 }  // namespace
@@ -109,8 +81,7 @@ uint32_t CreationAttributes(uint32_t externalAttributes) {
   return attributes;
 }
 
-bool WriteFileEntry(unzFile zip, const ArchiveFile& archive, const EntryRecord& record, const std::string& path,
-                    InUseWait* wait) {
+bool WriteFileEntry(unzFile zip, const EntryRecord& record, const std::string& path, InUseWait* wait) {
   bool written = false;
   {
     UniqueFile file = CreateTarget(path, CreationAttributes(record.externalAttributes), wait);
@@ -118,10 +89,8 @@ bool WriteFileEntry(unzFile zip, const ArchiveFile& archive, const EntryRecord& 
       unzCloseCurrentFile(zip);
       return false;
     }
-    // minizip checks the CRC-32 of what it inflated when the data is closed,
-    // after the last chunk.
-    const bool copied =
-        record.stored ? CopyStored(archive, record, file.get()) : CopyData(zip, file.get(), record.size);
+    // The CRC-32 is checked when the data is closed, after the last chunk.
+    const bool copied = CopyData(zip, file.get(), record.size);
     written = unzCloseCurrentFile(zip) == UNZ_OK && copied;
     if (written) {
       const EntryTimes times = TimesOfEntry(record.dosDateTime, record.localExtra);

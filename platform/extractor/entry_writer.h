@@ -8,7 +8,6 @@
 namespace platform {
 namespace extraction {
 
-class ArchiveFile;
 struct EntryRecord;
 
 // The time one extraction may spend waiting for files that another process
@@ -37,10 +36,8 @@ uint32_t CreationAttributes(uint32_t externalAttributes);
 // entry's times, closed and left with normal attributes. False when it cannot
 // be created, a read or write fails, or the data ends before the entry's
 // declared size (what was written stays). The folder must exist. Closes the
-// entry's data in every case. Stored data are read from `archive`, which
-// `zip` reads, where the record places them.
-bool WriteFileEntry(unzFile zip, const ArchiveFile& archive, const EntryRecord& record, const std::string& path,
-                    InUseWait* wait);
+// entry's data in every case.
+bool WriteFileEntry(unzFile zip, const EntryRecord& record, const std::string& path, InUseWait* wait);
 
 }  // namespace extraction
 }  // namespace platform

@@ -59,7 +59,7 @@ WalkEnd Walk(unzFile zip, const ArchiveFile& archive, const std::string& target,
     if (record.isDirectory()) {
       unzCloseCurrentFile(zip);
       if (!DirectoryExists(path) && !CreateDirectoryTree(path)) return WalkEnd::Failed;
-    } else if (!WriteFileEntry(zip, archive, record, path, &wait)) {
+    } else if (!WriteFileEntry(zip, record, path, &wait)) {
       return WalkEnd::Failed;
     }
     if (progress != nullptr) {

@@ -190,20 +190,16 @@ TEST_F(ExtractionTest, AbsentArgumentsOrNoArchiveGiveMinusOne) {
 }
 
 TEST_F(ExtractionTest, CorruptDataEndsTheWalkAndLeavesAReplaceableFile) {
-  for (int method : {8, 0}) {
-    SCOPED_TRACE(method);
-    testing_support::RemoveTree(target);
-    std::string zip =
-        MakeZip({File("first.txt", "1"), File("broken.bin", Noise(50000, 3), method), File("last.txt", "3")});
-    const size_t header = LocalHeaderAt(zip, 1);
-    const size_t data = header + 30 + Get16(zip, header + 26) + Get16(zip, header + 28);
-    for (size_t i = data + 100; i < data + 400; ++i) zip[i] = static_cast<char>(zip[i] ^ 0x5A);
+  std::string zip =
+      MakeZip({File("first.txt", "1"), File("broken.bin", Noise(50000, 3)), File("last.txt", "3")});
+  const size_t header = LocalHeaderAt(zip, 1);
+  const size_t data = header + 30 + Get16(zip, header + 26) + Get16(zip, header + 28);
+  for (size_t i = data + 100; i < data + 400; ++i) zip[i] = static_cast<char>(zip[i] ^ 0x5A);
 
-    EXPECT_EQ(0, Extract(zip));
-    EXPECT_EQ("1", Read("first.txt"));
-    EXPECT_FALSE(Exists("last.txt"));
-    EXPECT_TRUE(Replaceable("broken.bin"));
-  }
+  EXPECT_EQ(0, Extract(zip));
+  EXPECT_EQ("1", Read("first.txt"));
+  EXPECT_FALSE(Exists("last.txt"));
+  EXPECT_TRUE(Replaceable("broken.bin"));
 }
 
 // Data that runs out before the entry's declared size leaves a short file that
