@@ -15,6 +15,14 @@ std::vector<ArchiveEntry> Entries() {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// A request of the program byte for byte; `extraLine` is a cookie or range line.
+std::string ExpectedRequest(const std::string& path, const std::string& host,
+                            const std::string& referer, const std::string& extraLine) {
+  return "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nAccept: */*\r\nReferer: " + referer +
+         "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n" + extraLine +
+         "Pragma: no-cache\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
+}
+
 void ExpectUpdated(UpdateScene& scene) {
   EXPECT_EQ(StandInVersionOf(scene.dir().file("QuorvelVentis.exe")), 2);
   EXPECT_EQ(ReadFileBytes(scene.dir().file("data\\x.dat")), "new");
@@ -56,24 +64,29 @@ TEST(E2eFaults, ConnectionDroppedMidBodyIsResumedWithARangeRequest) {
             std::string::npos);
 }
 
+// What only the real program shows: the request for its own built-in address,
+// with the Referer the engine derives from it, and after the redirect the
+// mirror's address as Host and Referer with the cookie sent back.
 TEST(E2eFaults, RedirectToAnotherPortCarriesTheCookie) {
+  ASSERT_STREQ(UPDATE_BASE_URL_FOR_TESTS, "http://127.0.0.1:47180/down/");
   UpdateScene scene;
   ScriptedHttpServer mirror;
-  std::string location = mirror.BaseUrl() + "/mirror/pakron.zip";
+  const std::string mirrorHost = "127.0.0.1:" + std::to_string(mirror.port());
   scene.server().Enqueue(ScriptedReply().Send(ScriptedReply::Http(
-      "302 Found", {"Location: " + location, "Set-Cookie: session=abc123; path=/",
-                    "Content-Length: 0"})));
+      "302 Found", {"Location: http://" + mirrorHost + "/mirror/pakron.zip",
+                    "Set-Cookie: session=abc123; path=/", "Content-Length: 0"})));
   mirror.Enqueue(ScriptedReply().Send(ScriptedReply::Ok(MakeSignedArchive(Entries()))));
   scene.StartApplication();
   scene.run().Start();
   EXPECT_EQ(scene.run().ExitCode(30000), 0u);
   ExpectUpdated(scene);
-  std::vector<std::string> requests = mirror.Requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "GET /mirror/pakron.zip HTTP/1.1");
-  EXPECT_NE(requests[0].find("\r\nHost: 127.0.0.1:" + std::to_string(mirror.port()) + "\r\n"),
-            std::string::npos);
-  EXPECT_NE(requests[0].find("\r\nCookie: session=abc123\r\n"), std::string::npos);
+  EXPECT_EQ(scene.server().Requests(),
+            std::vector<std::string>{ExpectedRequest("/down/pakron.zip", "127.0.0.1:47180",
+                                                     "http://127.0.0.1:47180/down", "")});
+  EXPECT_EQ(mirror.Requests(),
+            std::vector<std::string>{ExpectedRequest("/mirror/pakron.zip", mirrorHost,
+                                                     "http://" + mirrorHost + "/mirror",
+                                                     "Cookie: session=abc123\r\n")});
 }
 
 TEST(E2eFaults, StaleReadOnlyArchiveStaysAndTheFreshDownloadIsInstalled) {
