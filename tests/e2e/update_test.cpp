@@ -127,20 +127,37 @@ TEST(E2eUpdate, RefusedOrMissingArchivesInstallNothingButRestartTheApplication) 
   }
 }
 
+// Closing the progress window alone does not stop the update, however the
+// user closes it.
 TEST(E2eUpdate, ClosingTheProgressWindowStillInstalls) {
-  UpdateScene scene;
-  WriteFileBytes(scene.dir().file("data.bin"), "old data");
-  scene.server().Enqueue(PacedOk(MakeSignedArchive(UpdateEntries()), 6, 3000));
-  scene.StartApplication();
-  scene.run().Start();
-  HWND start = scene.run().WaitForStartWindow();
-  HWND progress = scene.run().WaitForProgressWindow();
-  ASSERT_NE(progress, nullptr);
-  PostMessageW(progress, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(progress); }, 5000));
-  EXPECT_TRUE(IsWindow(start));
-  EXPECT_EQ(scene.run().ExitCode(30000), 0u);
-  ExpectInstalled(scene);
+  // Alt+F4 as the system posts it: F4 down with Alt held (bit 29), scan code 0x3E.
+  constexpr LPARAM kF4WithAlt = 0x203E0001;
+  const struct {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  } cases[] = {
+      {"close request", WM_CLOSE, 0, 0},
+      {"Alt+F4", WM_SYSKEYDOWN, VK_F4, kF4WithAlt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateScene scene;
+    WriteFileBytes(scene.dir().file("data.bin"), "old data");
+    scene.server().Enqueue(PacedOk(MakeSignedArchive(UpdateEntries()), 6, 3000));
+    scene.StartApplication();
+    scene.run().Start();
+    HWND start = scene.run().WaitForStartWindow();
+    HWND progress = scene.run().WaitForProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    PostMessageW(progress, c.message, c.wParam, c.lParam);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(progress); }, 5000));
+    // Gone while the download runs, not with the program at its end.
+    EXPECT_TRUE(IsWindow(start));
+    EXPECT_EQ(scene.run().ExitCode(30000), 0u);
+    ExpectInstalled(scene);
+  }
 }
 
 TEST(E2eUpdate, ClosingTheWindowsDuringTheDownloadLeavesTheApplicationAlone) {
