@@ -21,6 +21,14 @@ std::vector<ArchiveEntry> UpdateEntries() {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// The stand-in of version 2 was the last program started, from the program
+// directory in a normal window.
+void ExpectVersionTwoStartedLast(const TempDir& dir) {
+  std::vector<std::string> starts = StandInStarts(dir);
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(starts.back(), "2.0 " + dir.file("QuorvelVentis.exe") + " 1 " + dir.path());
+}
+
 // The update is in place: new files written, the stand-in of version 2
 // started from the program directory in a normal window, leftovers gone.
 void ExpectInstalled(UpdateScene& scene) {
@@ -30,9 +38,7 @@ void ExpectInstalled(UpdateScene& scene) {
   EXPECT_EQ(StandInVersionOf(dir.file("QuorvelVentis.exe")), 2);
   EXPECT_FALSE(Exists(dir.file("pakron.zip")));
   EXPECT_FALSE(Exists(dir.file("pakron.exe")));
-  std::vector<std::string> starts = StandInStarts(dir);
-  ASSERT_FALSE(starts.empty());
-  EXPECT_EQ(starts.back(), "2.0 " + dir.file("QuorvelVentis.exe") + " 1 " + dir.path());
+  ExpectVersionTwoStartedLast(dir);
 }
 
 // Nothing of the archive was written, yet the old application was closed and
@@ -93,6 +99,33 @@ TEST(E2eUpdate, SignedUpdateIsInstalledWhileTheBarMovesToOneHundred) {
   std::vector<std::string> requests = scene.server().Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "GET /down/pakron.zip HTTP/1.1");
+}
+
+// The extraction stops at a file whose folder neither exists nor has an entry
+// of its own; the rest of the installation runs all the same, and a running
+// "pakron.exe" is closed so that its file can go too.
+TEST(E2eUpdate, ArchiveMissingAFolderStopsThereYetTheApplicationRestartsAndTheLeftoversGo) {
+  UpdateScene scene;
+  const TempDir& dir = scene.dir();
+  WriteFileBytes(dir.file("pakron.exe"), StandInBytes(1));
+  const std::string setupCommand = "\"" + dir.file("pakron.exe") + "\"";
+  WatchedProcess setup(std::wstring(setupCommand.begin(), setupCommand.end()),
+                       std::wstring(dir.path().begin(), dir.path().end()));
+  ASSERT_NE(WaitForWindow(setup.id(), L"QuorvelVentis 1.0", 15000), nullptr);
+  scene.server().Enqueue(ScriptedReply().Send(ScriptedReply::Ok(MakeSignedArchive(
+      {{"QuorvelVentis.exe", StandInBytes(2)}, {"data/x.dat", "new"}, {"later.txt", "later"}}))));
+  scene.StartApplication();
+  scene.run().Start();
+  EXPECT_EQ(scene.run().ExitCode(30000), 0u);
+
+  EXPECT_EQ(StandInVersionOf(dir.file("QuorvelVentis.exe")), 2);
+  EXPECT_FALSE(Exists(dir.file("data")));
+  EXPECT_FALSE(Exists(dir.file("later.txt")));
+  EXPECT_FALSE(scene.ApplicationRunning());
+  EXPECT_FALSE(setup.Running());
+  EXPECT_FALSE(Exists(dir.file("pakron.zip")));
+  EXPECT_FALSE(Exists(dir.file("pakron.exe")));
+  ExpectVersionTwoStartedLast(dir);
 }
 
 TEST(E2eUpdate, RefusedOrMissingArchivesInstallNothingButRestartTheApplication) {
