@@ -76,7 +76,7 @@ ScriptedReply PacedOk(const std::string& body, int pieces, int spreadMs) {
   return reply;
 }
 
-UpdateScene::UpdateScene(bool serverUp) {
+UpdateScene::UpdateScene(bool serverUp, const std::string& programFolder) : run_(programFolder) {
   if (serverUp) StartServer();
   WriteFileBytes(dir().file("QuorvelVentis.exe"), StandInBytes(1));
 }

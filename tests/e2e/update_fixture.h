@@ -38,8 +38,9 @@ testing_support::ScriptedReply PacedOk(const std::string& body, int pieces, int 
 // A program directory with the stand-in version 1 installed and running.
 class UpdateScene {
  public:
-  // `serverUp` false leaves the update server down until StartServer.
-  explicit UpdateScene(bool serverUp = true);
+  // `serverUp` false leaves the update server down until StartServer;
+  // `programFolder` is the UpdaterRun's.
+  explicit UpdateScene(bool serverUp = true, const std::string& programFolder = "");
   ~UpdateScene();
   void StartServer();
   UpdaterRun& run() { return run_; }

@@ -101,6 +101,21 @@ TEST(E2eUpdate, SignedUpdateIsInstalledWhileTheBarMovesToOneHundred) {
   EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "GET /down/pakron.zip HTTP/1.1");
 }
 
+// Unquoted, the application's path in a directory with a space would start
+// the first program that a prefix of it names: the decoy one level up.
+TEST(E2eUpdate, ProgramDirectoryWithSpacesStartsItsOwnApplicationAgain) {
+  UpdateScene scene(true, "QuorvelVentis files");
+  const TempDir& root = scene.run().root();
+  WriteFileBytes(root.file("QuorvelVentis.exe"), StandInBytes(1));
+  WriteFileBytes(scene.dir().file("data.bin"), "old data");
+  scene.server().Enqueue(ScriptedReply().Send(ScriptedReply::Ok(MakeSignedArchive(UpdateEntries()))));
+  scene.StartApplication();
+  scene.run().Start();
+  EXPECT_EQ(scene.run().ExitCode(30000), 0u);
+  ExpectInstalled(scene);
+  EXPECT_FALSE(Exists(root.file("starts.log")));  // the decoy never ran
+}
+
 // The extraction stops at a file whose folder neither exists nor has an entry
 // of its own; the rest of the installation runs all the same, and a running
 // "pakron.exe" is closed so that its file can go too.

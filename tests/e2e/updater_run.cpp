@@ -20,14 +20,15 @@ std::string HostPath(const std::string& unixPath) {
   return path;
 }
 
-UpdaterRun::UpdaterRun() {
-  std::string exe = dir_.file("QuorvelUpdater.exe");
+UpdaterRun::UpdaterRun(const std::string& programFolder) {
+  if (!programFolder.empty()) folder_ = std::make_unique<TempDir>(root_, programFolder);
+  std::string exe = dir().file("QuorvelUpdater.exe");
   if (!CopyFileA(HostPath(UPDATER_EXE).c_str(), exe.c_str(), FALSE))
     throw std::runtime_error("cannot copy the program");
 }
 
 void UpdaterRun::Start() {
-  std::string cmd = "\"" + dir_.file("QuorvelUpdater.exe") + "\"";
+  std::string cmd = "\"" + dir().file("QuorvelUpdater.exe") + "\"";
   // The program must not depend on where it is started from: start it
   // elsewhere and let it find its own directory.
   process_ = std::make_unique<WatchedProcess>(std::wstring(cmd.begin(), cmd.end()), L"C:\\");

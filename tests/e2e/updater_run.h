@@ -19,11 +19,15 @@ std::string HostPath(const std::string& unixPath);
 
 class UpdaterRun {
  public:
-  UpdaterRun();
+  // The program directory is a fresh temporary directory, or the folder
+  // `programFolder` (spaces allowed) inside it.
+  explicit UpdaterRun(const std::string& programFolder = "");
   // Starts the program; call after the program directory is set up.
   void Start();
 
-  const testing_support::TempDir& dir() const { return dir_; }
+  // The program directory, and the temporary directory that holds it.
+  const testing_support::TempDir& dir() const { return folder_ ? *folder_ : root_; }
+  const testing_support::TempDir& root() const { return root_; }
   testing_support::WatchedProcess& process() { return *process_; }
   HWND WaitForStartWindow(DWORD timeoutMs = 15000);
   HWND WaitForProgressWindow(DWORD timeoutMs = 15000);
@@ -31,7 +35,8 @@ class UpdaterRun {
   DWORD ExitCode(DWORD timeoutMs);
 
  private:
-  testing_support::TempDir dir_{"qvrun"};
+  testing_support::TempDir root_{"qvrun"};
+  std::unique_ptr<testing_support::TempDir> folder_;
   std::unique_ptr<testing_support::WatchedProcess> process_;
 };
 

@@ -25,6 +25,10 @@ TempDir::TempDir(const std::string& prefix) {
   }
 }
 
+TempDir::TempDir(const TempDir& parent, const std::string& name) : path_(parent.file(name)) {
+  if (!CreateDirectoryA(path_.c_str(), nullptr)) throw std::runtime_error("cannot create " + path_);
+}
+
 TempDir::~TempDir() { RemoveTree(path_); }
 
 const wchar_t kNameOutsideTheCodePage[] = L"program \u0E01";

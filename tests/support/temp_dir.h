@@ -8,6 +8,8 @@ namespace testing_support {
 class TempDir {
  public:
   explicit TempDir(const std::string& prefix = "qvtest");
+  // The directory `name` (one level, spaces allowed) made inside `parent`.
+  TempDir(const TempDir& parent, const std::string& name);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
