@@ -208,6 +208,46 @@ TEST(E2eUpdate, ClosingTheProgressWindowStillInstalls) {
   }
 }
 
+// Closed within the first 100 ms, before the start timer's tick, the program
+// opens no progress window and starts no download.
+TEST(E2eUpdate, ClosingTheStartWindowBeforeTheFirstTickStartsNothing) {
+  // The tick is due 100 ms after the start window's created event, so a close
+  // posted within that time of a moment before the window existed is taken
+  // first: a posted message goes ahead of a timer's. It comes late in that
+  // time, so that a tick due too early is seen; a test held up past it proves
+  // nothing, and the run is made again.
+  constexpr DWORD kCloseAfterMs = 60;
+  constexpr DWORD kTickNotBeforeMs = 95;
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    UpdateScene scene;  // a download that started would connect to it
+    scene.run().Start();
+    const DWORD id = scene.run().process().id();
+    DWORD notYet = GetTickCount();
+    HWND start = nullptr;
+    for (DWORD began = notYet; start == nullptr && GetTickCount() - began < 15000; Sleep(5)) {
+      const DWORD now = GetTickCount();
+      start = WaitForWindow(id, StartTitle(), 0, false);
+      if (start == nullptr) notYet = now;
+    }
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(scene.run().WaitForStartWindow(), nullptr);
+    while (GetTickCount() - notYet < kCloseAfterMs) Sleep(1);
+    PostMessageW(start, WM_CLOSE, 0, 0);
+    if (GetTickCount() - notYet >= kTickNotBeforeMs) continue;
+
+    bool progressSeen = false;
+    WaitUntil([&] {
+      progressSeen = progressSeen || WaitForWindow(id, ProgressTitle(), 0, false) != nullptr;
+      return !scene.run().process().Running();
+    }, 10000);
+    EXPECT_EQ(scene.run().ExitCode(0), 0u);
+    EXPECT_FALSE(progressSeen);
+    EXPECT_EQ(scene.server().ConnectionCount(), 0u);
+    return;
+  }
+  FAIL() << "the test was held up past the first 100 ms in every run";
+}
+
 TEST(E2eUpdate, ClosingTheWindowsDuringTheDownloadLeavesTheApplicationAlone) {
   UpdateScene scene;
   WriteFileBytes(scene.dir().file("data.bin"), "old data");
