@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "tests/e2e/updater_run.h"
+#include "tests/e2e/update_fixture.h"
 
 using namespace testing_support;
 using e2e::UpdaterRun;
@@ -54,7 +54,14 @@ void ExpectControls(HWND window, const std::vector<Expected>& controls) {
 }  // namespace
 
 TEST(E2eWindows, BothWindowsAsTheUserSeesThem) {
-  UpdaterRun run;
+  // The server announces the archive's length and sends half of it at once,
+  // then holds the rest: the download's share is known before the first tick.
+  e2e::UpdateScene scene;
+  scene.server().Enqueue(ScriptedReply()
+                             .Send(ScriptedReply::Http("200 OK", {"Content-Length: 1000"},
+                                                       std::string(500, 'x')))
+                             .Pause(60000));
+  UpdaterRun& run = scene.run();
   run.Start();
   HWND start = run.WaitForStartWindow();
   ASSERT_NE(start, nullptr);
@@ -71,6 +78,7 @@ TEST(E2eWindows, BothWindowsAsTheUserSeesThem) {
 
   HWND progress = run.WaitForProgressWindow();
   ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(scene.BarPosition(progress), 0);  // as the window appears
   ExpectOuterRect(progress, 333, 64);
   ExpectFixedFrame(progress);
   EXPECT_EQ(GetWindow(progress, GW_OWNER), start);
@@ -90,10 +98,13 @@ TEST(E2eWindows, BothWindowsAsTheUserSeesThem) {
   EXPECT_FALSE(GetWindowLongW(bar, GWL_STYLE) & PBS_SMOOTH);
   EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
   EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 100);
-  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
 
   Sleep(300);  // let both windows paint before the picture
   e2e::SaveScreenshot("windows");
+
+  // The held half shows once the progress timer has ticked.
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) != 0; }, 10000));
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 50);
 
   // Closing the start window takes the owned progress window with it and ends
   // the program normally.
