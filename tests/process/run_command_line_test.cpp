@@ -116,16 +116,19 @@ TEST_F(RunCommandLine, AQuotedPathWithSpacesStartsThatProgramNotOneAtItsPrefix) 
 
 TEST_F(RunCommandLine, WaitsForTheEndOnlyWhenAskedAndNoLongerThanTheLimit) {
   sleeperStarted = true;
-  ASSERT_TRUE(platform::RunCommandLine(SleeperLine(2000).c_str(), false, platform::kWindowHidden));
+  // Without waiting, a console program is not given the 1000 ms that one with
+  // a message queue may take to become ready: living 400 ms, it is still
+  // running when the call returns, and it would have ended within that second.
+  ASSERT_TRUE(platform::RunCommandLine(SleeperLine(400).c_str(), false, platform::kWindowHidden));
   EXPECT_FALSE(FileExists(marker)) << "returned only after the console program ended";
   ASSERT_TRUE(WaitUntil([this] { return FileExists(marker); }, 10000));
 
-  DeleteFileA(marker.c_str());
+  ASSERT_TRUE(DeleteFileA(marker.c_str()));
   ASSERT_TRUE(platform::RunCommandLine(SleeperLine(3000).c_str(), true, platform::kWindowHidden, 300));
   EXPECT_FALSE(FileExists(marker)) << "waited beyond the limit";
   ASSERT_TRUE(WaitUntil([this] { return FileExists(marker); }, 10000));
 
-  DeleteFileA(marker.c_str());
+  ASSERT_TRUE(DeleteFileA(marker.c_str()));
   ASSERT_TRUE(platform::RunCommandLine(SleeperLine(500).c_str(), true, platform::kWindowHidden));
   EXPECT_TRUE(FileExists(marker)) << "returned before the program ended";
 }
