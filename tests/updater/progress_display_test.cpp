@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/toolkit/program/floating_point.h"
@@ -9,8 +12,61 @@
 
 using platform::RoundNumber;
 
+namespace {
+
+// The exception masks of the x87 control word and of MXCSR.
+constexpr uint16_t kX87Masks = 0x3F;
+constexpr uint32_t kSseMasks = 0x1F80;
+constexpr uint32_t kSseFlags = 0x3F;  // exceptions raised so far
+// The rounding-control bits of each.
+constexpr uint16_t kX87Rounding = 0x0C00;
+constexpr uint32_t kSseRounding = 0x6000;
+
+uint16_t X87Control() {
+  uint16_t control = 0;
+  __asm__ __volatile__("fnstcw %0" : "=m"(control));
+  return control;
+}
+
+void SetX87Control(uint16_t control) {
+  __asm__ __volatile__("fnclex\n\tfldcw %0" : : "m"(control));
+}
+
+// The state a host program or a library may leave behind: every exception
+// unmasked and rounding toward zero, for the x87 unit and SSE alike, so that a
+// division by zero traps unless the reset masks it again. The state from
+// before comes back at the end, with no exception pending.
+class ForeignFloatingPoint {
+ public:
+  ForeignFloatingPoint() : x87_(X87Control()), sse_(_mm_getcsr()) {
+    SetX87Control(static_cast<uint16_t>((x87_ & ~kX87Masks) | kX87Rounding));
+    _mm_setcsr((sse_ & ~kSseMasks & ~kSseFlags) | kSseRounding);
+  }
+  ~ForeignFloatingPoint() {
+    SetX87Control(x87_);
+    _mm_setcsr(sse_ & ~kSseFlags);
+  }
+  ForeignFloatingPoint(const ForeignFloatingPoint&) = delete;
+  ForeignFloatingPoint& operator=(const ForeignFloatingPoint&) = delete;
+
+ private:
+  uint16_t x87_;
+  uint32_t sse_;
+};
+
+}  // namespace
+
 TEST(ProgressDisplay, PositionForReceivedBytesOfTheTotal) {
+  ForeignFloatingPoint foreign;
   platform::ResetFloatingPoint();
+  // Checked before dividing: with a mask left open the division would trap,
+  // and the test program would crash instead of failing the test.
+  ASSERT_EQ(X87Control() & (kX87Masks | kX87Rounding), kX87Masks);
+  ASSERT_EQ(_mm_getcsr() & (kSseMasks | kSseRounding), kSseMasks);
+  volatile long double x87One = 1.0L;
+  volatile long double x87Zero = 0.0L;
+  EXPECT_TRUE(std::isinf(x87One / x87Zero));  // long double is the x87 unit's
+
   const struct {
     int32_t received;
     double total;
