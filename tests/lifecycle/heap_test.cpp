@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "platform/toolkit/program/heap.h"
+#include "tests/support/heap_free_log.h"
 #include "tests/support/heap_probe.h"
 
 using namespace platform;
 
+using testing_support::HeapFreeLog;
 using testing_support::InUse;
 
 TEST(Heap, JoinedTextsAreNewBlocksOfExactSize) {
@@ -26,14 +28,20 @@ TEST(Heap, ReleasingFreesHeapBlocksAndLeavesConstantsAndAbsentTextsAlone) {
   static const char kConstant[] = "pakron.zip";
   char* block = CopyText("text");
   ASSERT_TRUE(InUse(block));
+  HeapFreeLog log;
   ReleaseBlock(block);
   EXPECT_FALSE(InUse(block));
+  EXPECT_EQ(log.Count(block), 1);
 
   EXPECT_TRUE(IsConstantData(kConstant));
   EXPECT_TRUE(IsConstantData("a literal"));
   EXPECT_FALSE(IsConstantData(&block));  // the stack
   ReleaseBlock(kConstant);
+  ReleaseBlock("a literal");
   ReleaseBlock(nullptr);
+  // The heap refuses a constant quietly, so only the calls show that none
+  // was handed to it.
+  EXPECT_EQ(log.entries().size(), 1u);
   EXPECT_STREQ(kConstant, "pakron.zip");
   EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
 }

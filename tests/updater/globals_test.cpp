@@ -10,11 +10,13 @@
 #include "platform/base/callback_gate.h"
 #include "platform/toolkit/program/heap.h"
 #include "platform/toolkit/program/program_directory.h"
+#include "tests/support/heap_free_log.h"
 #include "tests/support/heap_probe.h"
 #include "updater/download_events.h"
 #include "updater/download_start.h"
 #include "updater/globals.h"
 
+using testing_support::HeapFreeLog;
 using testing_support::InUse;
 
 namespace {
@@ -74,13 +76,17 @@ TEST(Globals, DefaultsThenDownloadStartThenRelease) {
     for (size_t j = 0; j < i; ++j) EXPECT_NE(defaults[i], defaults[j]);
   }
 
+  // Marks what is released once the task is attached, that is after StartTask.
+  HeapFreeLog startLog([] { return DownloadObject->Task.load() != nullptr; });
   StartDownload();
+  startLog.Stop();
   EXPECT_STREQ(ArchiveName, "pakron.zip");
   EXPECT_TRUE(platform::IsConstantData(ArchiveName));
   EXPECT_EQ(p.Options, 0x1000u);
   EXPECT_EQ(std::string(p.Url), std::string(UPDATE_BASE_URL_FOR_TESTS) + "pakron.zip");
   char* directory = platform::GetProgramDirectory();
   EXPECT_EQ(std::string(p.LocalPath), std::string(directory) + "\\pakron.zip");
+  const std::string directoryText = directory;
   platform::ReleaseBlock(directory);
   EXPECT_EQ(p.Connections, 1u);
   EXPECT_EQ(p.ConnectTimeout, 5000u);
@@ -93,11 +99,20 @@ TEST(Globals, DefaultsThenDownloadStartThenRelease) {
   EXPECT_EQ(p.SpeedLimit, 0u);
   EXPECT_EQ(p.Proxy, nullptr);
   EXPECT_EQ(p.Referer, nullptr);
-  // The two texts are new blocks (the old ones went back to the heap, where
-  // the engine may already have reused them); the others are the same blocks.
-  EXPECT_NE(p.Url, defaults[0]);
-  EXPECT_NE(p.LocalPath, defaults[1]);
+  // The two texts are new blocks and the old ones went back to the heap; the
+  // others are the same blocks, and nothing that the record or the globals
+  // hold now was released. The joined download URL goes once the task has
+  // started, the program directory fetched for the local path goes too.
+  EXPECT_EQ(startLog.Count(defaults[0]), 1);
+  EXPECT_EQ(startLog.Count(defaults[1]), 1);
   EXPECT_EQ(p.FtpUser, defaults[2]);
+  for (const void* held : TextFields(p)) EXPECT_EQ(startLog.Count(held), 0);
+  EXPECT_EQ(startLog.Count(DownloadObject), 0);
+  EXPECT_EQ(startLog.Count(DownloadParams), 0);
+  const std::vector<HeapFreeLog::Entry> urls = startLog.WithText(p.Url);
+  ASSERT_EQ(urls.size(), 1u);
+  EXPECT_TRUE(urls[0].marked) << "the download URL was released before the task started";
+  EXPECT_EQ(startLog.WithText(directoryText).size(), 1u);
   EXPECT_NE(DownloadObject->Task.load(), nullptr);  // the task runs (no server answers)
 
   // As at the program's end, the engine is told that the end has begun, so the
@@ -105,8 +120,14 @@ TEST(Globals, DefaultsThenDownloadStartThenRelease) {
   g_ending = true;
   std::vector<const void*> owned = {DownloadObject, DownloadParams};
   for (char* text : TextFields(p)) owned.push_back(text);
+  HeapFreeLog endLog;
   FreeGlobals();
   for (const void* block : owned) EXPECT_FALSE(InUse(block));
+  // Each block once, and the constant archive name never: the heap would
+  // refuse it quietly.
+  for (const void* block : owned) EXPECT_EQ(endLog.Count(block), 1);
+  EXPECT_EQ(endLog.entries().size(), owned.size());
+  EXPECT_EQ(endLog.Count(ArchiveName), 0);
   // Nothing points at the released blocks any more.
   EXPECT_EQ(DownloadObject, nullptr);
   EXPECT_EQ(DownloadParams, nullptr);
