@@ -19,10 +19,11 @@ constexpr ControlDescription kBar = MakeBar("Bar", 8, 112, 312, 16);
 constexpr ControlDescription kUnpacker = MakeExtractor("Unpacker");
 constexpr const ControlDescription* kMainControls[] = {&kGreeting, &kSiteLink, &kIdle, &kBar,
                                                        &kUnpacker};
+// The sizes of the program's start and progress windows.
 constexpr WindowDescription kMain =
-    MakeWindow("LayoutMain", "《测试》升级程序", 347, 222, kMainControls);
+    MakeWindow("LayoutMain", "《测试》升级程序", 447, 222, kMainControls);
 constexpr WindowDescription kOwned =
-    MakeEmptyWindow("LayoutOwned", "《测试》正在更新中....", 233, 64);
+    MakeEmptyWindow("LayoutOwned", "《测试》正在更新中....", 333, 64);
 
 class ToolkitWindowLayout : public WindowTest {};
 
@@ -32,10 +33,16 @@ RECT OuterRect(HWND hwnd) {
   return rect;
 }
 
-void ExpectCentred(HWND hwnd, int width, int height) {
+// The positions these tests expect are those on the test command's desktop.
+void AssertTestDesktop() {
+  ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+}
+
+void ExpectOuterRect(HWND hwnd, int left, int top, int width, int height) {
   RECT outer = OuterRect(hwnd);
-  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+  EXPECT_EQ(outer.left, left);
+  EXPECT_EQ(outer.top, top);
   EXPECT_EQ(outer.right - outer.left, width);
   EXPECT_EQ(outer.bottom - outer.top, height);
 }
@@ -54,11 +61,12 @@ void ExpectFixedFrame(HWND hwnd) {
 }
 
 TEST_F(ToolkitWindowLayout, StartWindowIsCentredFixedAndTitled) {
+  AssertTestDesktop();
   Use({&kMain});
   ASSERT_TRUE(platform::LoadStartWindow(kMain));
   HWND hwnd = Handle(kMain);
   ASSERT_NE(hwnd, nullptr);
-  ExpectCentred(hwnd, 347, 222);
+  ExpectOuterRect(hwnd, 288, 273, 447, 222);
   ExpectFixedFrame(hwnd);
   EXPECT_EQ(GetWindowLongW(hwnd, GWL_STYLE) & WS_POPUP, 0);
   EXPECT_EQ(GetWindow(hwnd, GW_OWNER), nullptr);
@@ -113,6 +121,7 @@ TEST_F(ToolkitWindowLayout, ProgressBarStartsEmptyOverAHundredSteps) {
 }
 
 TEST_F(ToolkitWindowLayout, OwnedWindowIsAPopUpOfItsOwnerAndEndsWithIt) {
+  AssertTestDesktop();
   Use({&kMain, &kOwned});
   ASSERT_TRUE(platform::LoadStartWindow(kMain));
   ASSERT_TRUE(platform::LoadWindow(kOwned, &kMain, false));
@@ -120,7 +129,7 @@ TEST_F(ToolkitWindowLayout, OwnedWindowIsAPopUpOfItsOwnerAndEndsWithIt) {
   ASSERT_NE(owned, nullptr);
   EXPECT_EQ(GetWindow(owned, GW_OWNER), Handle(kMain));
   EXPECT_NE(GetWindowLongW(owned, GWL_STYLE) & WS_POPUP, 0);
-  ExpectCentred(owned, 233, 64);
+  ExpectOuterRect(owned, 345, 352, 333, 64);
   ExpectFixedFrame(owned);
   EXPECT_EQ(testing_support::WindowText(owned), L"《测试》正在更新中....");
   EXPECT_TRUE(IsWindowEnabled(Handle(kMain)));  // not modal
@@ -132,26 +141,17 @@ TEST_F(ToolkitWindowLayout, OwnedWindowIsAPopUpOfItsOwnerAndEndsWithIt) {
 }
 
 TEST_F(ToolkitWindowLayout, CentringTruncatesTowardZero) {
-  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  static WindowDescription odd = MakeEmptyWindow("CentreOdd", "odd", 301, 201);
+  AssertTestDesktop();
+  static constexpr WindowDescription kOdd = MakeEmptyWindow("CentreOdd", "odd", 301, 201);
   // 47 pixels larger than the screen: left and top are -47 / 2 = -23.
-  static WindowDescription oversized = MakeEmptyWindow("CentreOversized", "big", 0, 0);
-  oversized.width = screenWidth + 47;
-  oversized.height = screenHeight + 47;
-  Use({&odd, &oversized});
+  static constexpr WindowDescription kOversized =
+      MakeEmptyWindow("CentreOversized", "big", 1024 + 47, 768 + 47);
+  Use({&kOdd, &kOversized});
 
-  ASSERT_TRUE(platform::LoadWindow(odd, nullptr, false));
-  RECT outer = OuterRect(Handle(odd));
-  EXPECT_EQ(outer.left, (screenWidth - 301) / 2);
-  EXPECT_EQ(outer.top, (screenHeight - 201) / 2);
-
-  ASSERT_TRUE(platform::LoadWindow(oversized, nullptr, false));
-  outer = OuterRect(Handle(oversized));
-  EXPECT_EQ(outer.left, -23);
-  EXPECT_EQ(outer.top, -23);
-  EXPECT_EQ(outer.right - outer.left, screenWidth + 47);
-  EXPECT_EQ(outer.bottom - outer.top, screenHeight + 47);
+  ASSERT_TRUE(platform::LoadWindow(kOdd, nullptr, false));
+  ExpectOuterRect(Handle(kOdd), 361, 283, 301, 201);
+  ASSERT_TRUE(platform::LoadWindow(kOversized, nullptr, false));
+  ExpectOuterRect(Handle(kOversized), -23, -23, 1024 + 47, 768 + 47);
 }
 
 TEST_F(ToolkitWindowLayout, ControlExistenceIsVisibleFromOtherThreads) {
