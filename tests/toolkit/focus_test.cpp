@@ -36,6 +36,8 @@ class ToolkitFocus : public WindowTest {
 
 // Bit 30 of a key message: the key was already down, so this is a repeat.
 constexpr LPARAM kRepeat = 1 << 30;
+// Bit 29, the context code: Alt is held, as on every system key that Alt makes.
+constexpr LPARAM kAltHeld = 1 << 29;
 
 void PostKey(HWND hwnd, UINT message, WPARAM key, std::initializer_list<int> held,
              LPARAM flags = 0) {
@@ -58,7 +60,8 @@ TEST_F(ToolkitFocus, PlainEscClosesTheActiveWindowModifiedEscDoesNot) {
       {"Esc", WM_KEYDOWN, VK_ESCAPE, {}, true},
       {"Ctrl+Esc", WM_KEYDOWN, VK_ESCAPE, {VK_CONTROL}, false},
       {"Shift+Esc", WM_KEYDOWN, VK_ESCAPE, {VK_SHIFT}, false},
-      {"Alt+Esc", WM_SYSKEYDOWN, VK_ESCAPE, {VK_MENU}, false},
+      // As Windows sends it: a system key with Alt held, in the key state too.
+      {"Alt+Esc", WM_SYSKEYDOWN, VK_ESCAPE, {VK_MENU}, false, kAltHeld},
       {"Enter", WM_KEYDOWN, VK_RETURN, {}, false},
       // Esc held down after it closed another window is no fresh press.
       {"Esc repeated", WM_KEYDOWN, VK_ESCAPE, {}, false, kRepeat},
