@@ -41,6 +41,39 @@ class ToolkitControlPaint : public WindowTest {
 
 COLORREF Face() { return GetSysColor(COLOR_BTNFACE); }
 
+int CALLBACK TakeFont(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM found) {
+  if (record->iType == EMR_EXTCREATEFONTINDIRECTW) {
+    *reinterpret_cast<LOGFONTW*>(found) =
+        reinterpret_cast<const EMREXTCREATEFONTINDIRECTW*>(record)->elfw.elfLogFont;
+  }
+  return 1;
+}
+
+// The character height (the cell less its internal leading) of the last font
+// that `control` makes while it paints, read from a recording of the paint;
+// 0 when it makes none.
+int CharacterHeightOfPaint(HWND control) {
+  HDC screen = GetDC(nullptr);
+  HDC recording = CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
+  SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(recording), PRF_CLIENT);
+  HENHMETAFILE paint = CloseEnhMetaFile(recording);
+  LOGFONTW made{};
+  EnumEnhMetaFile(nullptr, paint, TakeFont, &made, nullptr);
+  DeleteEnhMetaFile(paint);
+  int height = 0;
+  if (made.lfHeight != 0) {
+    HFONT font = CreateFontIndirectW(&made);
+    HGDIOBJ previous = SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    height = metrics.tmHeight - metrics.tmInternalLeading;
+    SelectObject(screen, previous);
+    DeleteObject(font);
+  }
+  ReleaseDC(nullptr, screen);
+  return height;
+}
+
 TEST_F(ToolkitControlPaint, LabelPaintsBlackLeftAlignedCentredOnOpaqueFace) {
   Use({&kLabels});
   ASSERT_TRUE(platform::LoadWindow(kLabels, nullptr, false));
@@ -59,6 +92,8 @@ TEST_F(ToolkitControlPaint, LabelPaintsBlackLeftAlignedCentredOnOpaqueFace) {
     EXPECT_NEAR((ink.top + ink.bottom) / 2.0, picture.height / 2.0, 2.5);
     inkHeights[i] = ink.bottom - ink.top;
     EXPECT_LE(inkHeights[i], labels[i]->fontHeight + 1);
+    // The described height is the characters' own, not the cell's.
+    EXPECT_EQ(CharacterHeightOfPaint(Handle(kLabels, *labels[i])), labels[i]->fontHeight);
   }
   EXPECT_GT(inkHeights[0], inkHeights[1]) << "each label has the font height of its own";
 }
