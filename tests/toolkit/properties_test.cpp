@@ -52,25 +52,37 @@ TEST_F(ToolkitProperties, NegativeIntervalStopsLikeZero) {
   EXPECT_TRUE(tickTimes.empty());
 }
 
+// A timer never ticks early, but a busy machine may make it late by a long
+// way; these tests rewrite the interval far from any tick that is due, and
+// judge a tick only by the side on which it comes. What a tick time may read
+// below the true one, for a clock that advances in steps:
+constexpr DWORD kClockStep = 20;
+
 TEST_F(ToolkitProperties, EqualIntervalDoesNotRestartThePeriod) {
-  DWORD start = GetTickCount();
-  SetInterval(500);
-  PumpFor(350);
-  SetInterval(500);
-  ASSERT_TRUE(PumpUntil([] { return !tickTimes.empty(); }, 5000));
-  // A restart at 350 ms would put the first tick at 850 ms or later.
-  EXPECT_LT(tickTimes.front() - start, 800u);
-  EXPECT_EQ(Interval(), 500);
+  constexpr int32_t kInterval = 3000;
+  SetInterval(kInterval);
+  PumpFor(1000);
+  ASSERT_TRUE(tickTimes.empty());
+  DWORD rewritten = GetTickCount();
+  SetInterval(kInterval);
+  ASSERT_TRUE(PumpUntil([] { return !tickTimes.empty(); }, 15000));
+  // Due 2000 ms after the rewrite; a restart would put it 3000 ms after.
+  EXPECT_LT(tickTimes.front() - rewritten, kInterval - kClockStep);
+  EXPECT_EQ(Interval(), kInterval);
 }
 
 TEST_F(ToolkitProperties, NewIntervalRestartsFromTheWrite) {
-  SetInterval(500);
-  PumpFor(350);
+  constexpr int32_t kInterval = 2800;
+  SetInterval(3000);
+  PumpFor(1000);
+  ASSERT_TRUE(tickTimes.empty());
   DWORD rewritten = GetTickCount();
-  SetInterval(400);
-  ASSERT_TRUE(PumpUntil([] { return !tickTimes.empty(); }, 5000));
-  EXPECT_GE(tickTimes.front() - rewritten, 380u);
-  EXPECT_EQ(Interval(), 400);
+  SetInterval(kInterval);
+  ASSERT_TRUE(PumpUntil([] { return !tickTimes.empty(); }, 15000));
+  // Not before 2800 ms after the rewrite. The old period would have ticked
+  // 2000 ms after it, the new interval counted from the old start 1800 ms.
+  EXPECT_GE(tickTimes.front() - rewritten, kInterval - kClockStep);
+  EXPECT_EQ(Interval(), kInterval);
 }
 
 TEST_F(ToolkitProperties, PositionIsKeptWithinLimitsAndShownWithinTheRange) {
