@@ -2,8 +2,9 @@
 //   start     sets the toolkit up and writes "up" once it has
 //   ticks-at-end
 //             shows a window whose timer writes "tick" every 20 ms, and ends
-//             the program from another thread; the clean-up routine then
-//             dispatches the waiting messages, as a step of the end may
+//             the program from another thread after the first tick; the
+//             clean-up routine then dispatches the waiting messages, as a
+//             step of the end may
 //   handover  registers two clean-up routines (one twice), ends the program
 //             with 7 from another thread while this thread pumps messages
 //   fatal     registers a clean-up routine and raises a fatal error
@@ -51,7 +52,12 @@ void Append(const char* line) {
 void CleanupA() { Append("A"); }
 void CleanupB() { Append("B"); }
 
-void Tick() { Append("tick"); }
+HANDLE g_ticked;  // set by the first tick
+
+void Tick() {
+  Append("tick");
+  SetEvent(g_ticked);
+}
 const platform::ControlDescription kTicker = platform::MakeTimer("Ticker", 0, 0, 8, 8, 20, Tick);
 const platform::ControlDescription* const kTickerControls[] = {&kTicker};
 const platform::WindowDescription kTicking = {"Ticking", "ticking", 200, 100, true,
@@ -132,9 +138,11 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(mode, "ticks-at-end") == 0) {
     platform::RegisterCleanup(DispatchingCleanup);
+    g_ticked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     platform::LoadStartWindow(kTicking);
+    // The end comes once the timer has ticked, however late that is.
     std::thread([] {
-      Sleep(200);
+      WaitForSingleObject(g_ticked, 10000);
       platform::EndProgram(7);
     }).detach();
     platform::RunMessageLoop();
