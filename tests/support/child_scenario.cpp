@@ -1,9 +1,12 @@
 #include "tests/support/child_scenario.h"
 
 #include "tests/support/process_watch.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -11,6 +14,7 @@ namespace testing_support {
 namespace {
 
 constexpr char kScenarioVariable[] = "TESTING_CHILD_SCENARIO";
+constexpr char kReportVariable[] = "TESTING_CHILD_REPORT";
 constexpr UINT kUnknownScenario = 2;
 
 std::map<std::string, void (*)()>& Scenarios() {
@@ -43,6 +47,12 @@ std::wstring CallingTestFilter() {
   return std::wstring(filter.begin(), filter.end());
 }
 
+std::wstring ChildCommandLine() {
+  wchar_t program[MAX_PATH];
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  return L"\"" + std::wstring(program) + L"\" --gtest_filter=" + CallingTestFilter();
+}
+
 }  // namespace
 
 bool RegisterChildScenario(const char* name, void (*scenario)()) {
@@ -51,10 +61,7 @@ bool RegisterChildScenario(const char* name, void (*scenario)()) {
 }
 
 ChildOutcome RunChildScenario(const char* scenario, DWORD timeoutMs) {
-  wchar_t program[MAX_PATH];
-  GetModuleFileNameW(nullptr, program, MAX_PATH);
-  std::wstring commandLine =
-      L"\"" + std::wstring(program) + L"\" --gtest_filter=" + CallingTestFilter();
+  const std::wstring commandLine = ChildCommandLine();
 
   // The child takes the variable from this process's environment at creation.
   SetEnvironmentVariableA(kScenarioVariable, scenario);
@@ -80,6 +87,34 @@ ChildOutcome RunChildScenario(const char* scenario, DWORD timeoutMs) {
   outcome.ended = child.WaitForExit(remaining(), &exitCode);
   if (outcome.ended) outcome.exitCode = exitCode;
   return outcome;  // a child still running is killed with `child`
+}
+
+std::string RunChildScenarioOnDesktop(const char* scenario, int width, int height,
+                                      DWORD timeoutMs) {
+  const TempDir dir("qvdesk");
+  const std::string report = dir.file("report.txt");
+  const std::wstring size = std::to_wstring(width) + L"x" + std::to_wstring(height);
+  const std::wstring desktop =
+      L"ChildScenario" + std::to_wstring(GetCurrentProcessId()) + L"_" + size;
+
+  // Explorer and, through it, the child take the variables at their creation.
+  SetEnvironmentVariableA(kScenarioVariable, scenario);
+  SetEnvironmentVariableA(kReportVariable, report.c_str());
+  WatchedProcess explorer(L"explorer.exe /desktop=" + desktop + L"," + size + L" " +
+                          ChildCommandLine());
+  SetEnvironmentVariableA(kScenarioVariable, nullptr);
+  SetEnvironmentVariableA(kReportVariable, nullptr);
+
+  if (!explorer.WaitForExit(timeoutMs)) return {};
+  std::ifstream in(report, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void ReportFromChild(const std::string& text) {
+  char path[MAX_PATH];
+  DWORD length = GetEnvironmentVariableA(kReportVariable, path, sizeof(path));
+  if (length == 0 || length >= sizeof(path)) return;
+  std::ofstream(path, std::ios::binary | std::ios::app) << text;
 }
 
 }  // namespace testing_support

@@ -36,6 +36,19 @@ struct ChildOutcome {
 // test's own thread. Throws when the child cannot be started.
 ChildOutcome RunChildScenario(const char* scenario, DWORD timeoutMs = 30000);
 
+// Runs `scenario` in a child as above, but on a desktop of its own of `width`
+// x `height` pixels: one of Wine's virtual desktops, which its explorer makes
+// for the run (the suite runs under Wine only). This desktop cannot see the
+// child's windows, nor its exit code through explorer, so the child tells
+// what it found with ReportFromChild; the result is that text, empty when the
+// child did not end within `timeoutMs` or reported nothing. Throws when the
+// child cannot be started.
+std::string RunChildScenarioOnDesktop(const char* scenario, int width, int height,
+                                      DWORD timeoutMs = 30000);
+// In a child started by RunChildScenarioOnDesktop: appends `text` to what the
+// run returns.
+void ReportFromChild(const std::string& text);
+
 // Used by CHILD_SCENARIO; registration happens before main.
 bool RegisterChildScenario(const char* name, void (*scenario)());
 
