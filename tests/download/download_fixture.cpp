@@ -36,9 +36,16 @@ std::vector<int32_t> Recorder::Order() const {
   return order;
 }
 
-std::vector<std::string> Recorder::Logs() const {
+std::vector<RecordedLog> Recorder::Logs() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return logs_;
+}
+
+size_t Recorder::LogsAtLevel(int32_t level) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t count = 0;
+  for (const RecordedLog& log : logs_) count += log.level == level;
+  return count;
 }
 
 bool Recorder::WaitFor(int32_t event, int timeoutMs) const {
@@ -53,8 +60,8 @@ bool Recorder::WaitFor(int32_t event, int timeoutMs) const {
 bool Recorder::WaitForLog(const std::string& piece, int timeoutMs) const {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-    for (const std::string& line : logs_)
-      if (line.find(piece) != std::string::npos) return true;
+    for (const RecordedLog& log : logs_)
+      if (log.message.find(piece) != std::string::npos) return true;
     return false;
   });
 }
@@ -100,7 +107,7 @@ int32_t Recorder::OnEvent(int32_t event, uint32_t connection, int32_t value, int
 void Recorder::OnLog(const char* time, const char* message, int32_t level) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    logs_.push_back(std::string(time) + " " + std::to_string(level) + " " + message);
+    logs_.push_back({time, level, message});
   }
   changed_.notify_all();
 }

@@ -27,6 +27,12 @@ struct RecordedEvent {
   DWORD thread;
 };
 
+struct RecordedLog {
+  std::string time;
+  int32_t level;
+  std::string message;
+};
+
 // The engine's callbacks are plain functions, so the recorder is one per
 // process; the fixture resets it for each test.
 class Recorder {
@@ -37,7 +43,9 @@ class Recorder {
   std::vector<RecordedEvent> Events() const;
   // The event numbers in order, each run of 16s shown once.
   std::vector<int32_t> Order() const;
-  std::vector<std::string> Logs() const;
+  std::vector<RecordedLog> Logs() const;
+  // How many lines came at `level` (3: an error).
+  size_t LogsAtLevel(int32_t level) const;
   bool WaitFor(int32_t event, int timeoutMs) const;
   bool WaitForLog(const std::string& piece, int timeoutMs) const;
   const RecordedEvent* Find(int32_t event) const;  // the first one, or null; use after the end
@@ -61,7 +69,7 @@ class Recorder {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<RecordedEvent> events_;
-  std::vector<std::string> logs_;
+  std::vector<RecordedLog> logs_;
   platform::Download* object_ = nullptr;
 };
 

@@ -43,10 +43,7 @@ TEST_P(DownloadReply, TakesOrRefusesTheReply) {
     EXPECT_EQ(recorder_.Order(), order);
   } else {
     EXPECT_EQ(recorder_.Order(), (std::vector<int32_t>{5, 9, 4}));
-    bool errorLogged = false;
-    for (const std::string& line : recorder_.Logs())
-      errorLogged = errorLogged || line.find(" 3 ") != std::string::npos;
-    EXPECT_TRUE(errorLogged);
+    EXPECT_GE(recorder_.LogsAtLevel(3), 1u) << "the refusal is logged as an error";
   }
 }
 
@@ -150,7 +147,7 @@ TEST_F(DownloadEvents, CompleteDownloadEventsAndFile) {
   EXPECT_FALSE(platform::GetTaskLocalFile(&object_, path, sizeof path));
   // Log lines carry the local date.
   ASSERT_FALSE(recorder_.Logs().empty());
-  EXPECT_NE(recorder_.Logs().front().find("年"), std::string::npos);
+  EXPECT_NE(recorder_.Logs().front().time.find("年"), std::string::npos);
 }
 
 // Urgent data is no error of the connection: the byte is out of band, and the

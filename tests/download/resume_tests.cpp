@@ -117,8 +117,8 @@ TEST_F(DownloadRetry, AttemptsRunOut) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitForEnd());
   size_t failures = 0;
-  for (const std::string& line : recorder_.Logs())
-    failures += line.find("connect failed") != std::string::npos;
+  for (const RecordedLog& log : recorder_.Logs())
+    failures += log.message.find("connect failed") != std::string::npos;
   EXPECT_EQ(failures, 4u) << "one attempt and three new ones";
   EXPECT_EQ(recorder_.Order(), (std::vector<int32_t>{5, 9, 4}));
   EXPECT_EQ(recorder_.Find(4)->value, 0);
