@@ -3,6 +3,7 @@
 #include "tests/download/download_fixture.h"
 
 #include "platform/base/callback_gate.h"
+#include "platform/download/task.h"
 
 #include <atomic>
 
@@ -116,10 +117,15 @@ TEST_F(DownloadStopTask, NoEventOnceTheProgramEnds) {
   Params(ArchiveUrl()).ReceiveTimeout = 10000;
   ASSERT_TRUE(Start());
   ASSERT_TRUE(recorder_.WaitFor(3, 3000));
+  // The task lives as long as its task thread or its worker does; once it is
+  // gone, no event of it can come any more.
+  std::weak_ptr<platform::download_detail::DownloadTask> task =
+      object_.Task.load()->shared_from_this();
   const size_t before = recorder_.Events().size();
   g_ending = true;
   platform::StopTask(&object_);
-  Sleep(400);  // the stopped task ends within a few tens of milliseconds
+  for (int i = 0; i < 1000 && !task.expired(); ++i) Sleep(10);
+  ASSERT_TRUE(task.expired()) << "the stopped task has not ended";
   EXPECT_EQ(recorder_.Events().size(), before);
   EXPECT_EQ(recorder_.Find(4), nullptr);
   g_ending = false;
