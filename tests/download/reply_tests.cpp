@@ -178,13 +178,15 @@ namespace {
 
 using DownloadSpeedLimit = DownloadTest;
 
-// 1500 bytes at 1000 bytes a second: two receives, the first followed by the
+// 5000 bytes at 4000 bytes a second, sent with the header: the header's
+// receives take at most 4096 bytes, so however late the engine reads, the
+// rest comes through at least one limited receive, which is followed by the
 // rest of its second.
 TEST_F(DownloadSpeedLimit, HoldsTheConnectionToTheLimit) {
-  const std::string body = PatternBytes(1500);
+  const std::string body = PatternBytes(5000);
   server_.Enqueue(testing_support::ScriptedReply().Send(
-      testing_support::ScriptedReply::Http("200 OK", {"Content-Length: 1500"})).Pause(50).Send(body));
-  Params(ArchiveUrl()).SpeedLimit = 1000;
+      testing_support::ScriptedReply::Http("200 OK", {"Content-Length: 5000"}, body)));
+  Params(ArchiveUrl()).SpeedLimit = 4000;
   const DWORD before = GetTickCount();
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitForEnd());

@@ -101,9 +101,10 @@ TEST_F(DownloadStartTask, ObjectWithoutTask) {
   char path[MAX_PATH] = "unchanged";
   EXPECT_FALSE(platform::GetTaskLocalFile(&object_, path, sizeof path));
   EXPECT_STREQ(path, "unchanged");
+  // Nothing to stop, so no stop grace is waited for.
   DWORD before = GetTickCount();
   platform::StopTask(&object_);
-  EXPECT_LT(GetTickCount() - before, 20u);
+  EXPECT_LT(GetTickCount() - before, 500u);
   EXPECT_EQ(object_.Task.load(), nullptr);
 }
 

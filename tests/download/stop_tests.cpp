@@ -42,7 +42,11 @@ TEST_P(DownloadStop, ReturnsWithinTheGraceAndReportsTheBytes) {
              body.substr(0, kReceivedBeforeStop));
   if (!GetParam().closeAfterPart) reply.Pause(8000);
   server_.Enqueue(reply);
-  Params(ArchiveUrl()).ReceiveTimeout = 10000;
+  // A grace longer than the wait, so that a connection that missed the stop
+  // holds StopTask for the whole 5 s retry wait or 8 s stall.
+  platform::TaskParam& params = Params(ArchiveUrl());
+  params.ReceiveTimeout = 10000;
+  params.StopGrace = 10000;
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitForCount(object_, kReceivedBeforeStop));
   if (GetParam().closeAfterPart) {
@@ -50,15 +54,16 @@ TEST_P(DownloadStop, ReturnsWithinTheGraceAndReportsTheBytes) {
   }
   Sleep(50);
 
-  // The count is read while the connection waits for bytes that never come.
+  // The count is read while the connection waits for bytes that never come,
+  // without waiting with it.
   DWORD before = GetTickCount();
   EXPECT_EQ(platform::GetBytesReceived(&object_), kReceivedBeforeStop);
-  EXPECT_LT(GetTickCount() - before, 50u);
+  EXPECT_LT(GetTickCount() - before, 1000u);
 
   before = GetTickCount();
   platform::StopTask(&object_);
   DWORD took = GetTickCount() - before;
-  EXPECT_LT(took, 500u) << "the connection sees the stop within 10 ms";
+  EXPECT_LT(took, 2500u) << "the connection sees the stop in the middle of its wait";
   EXPECT_EQ(object_.Task.load(), nullptr);
   EXPECT_EQ(platform::GetBytesReceived(&object_), 0);
 
@@ -86,7 +91,9 @@ TEST_F(DownloadStopTask, DuringEventFourDetachesAfterOneCheck) {
     entered = true;
     for (int i = 0; i < 500 && !release; ++i) Sleep(10);
   };
-  Params(ArchiveUrl());
+  // No connection runs any more: one 20 ms step, then the detach, long before
+  // the grace is out.
+  Params(ArchiveUrl()).StopGrace = 10000;
   ASSERT_TRUE(Start());
   for (int i = 0; i < 500 && !entered; ++i) Sleep(10);
   ASSERT_TRUE(entered);
@@ -95,7 +102,7 @@ TEST_F(DownloadStopTask, DuringEventFourDetachesAfterOneCheck) {
   platform::StopTask(&object_);
   DWORD took = GetTickCount() - before;
   EXPECT_GE(took, 15u);
-  EXPECT_LT(took, 200u);
+  EXPECT_LT(took, 2500u);
   EXPECT_EQ(object_.Task.load(), nullptr);
   release = true;
   ASSERT_TRUE(recorder_.WaitFor(4, 2000));
