@@ -139,21 +139,26 @@ void DownloadTest::TearDown() {
   server_.Stop();
 }
 
+platform::TaskParam ShortTimeoutParams(char* url, char* localPath) {
+  platform::TaskParam params{};
+  params.Options = 0x1000;
+  params.Url = url;
+  params.LocalPath = localPath;
+  params.Connections = 1;
+  params.ConnectTimeout = 2000;
+  params.SendTimeout = 2000;
+  params.ReceiveTimeout = 2000;
+  params.StopGrace = 1000;
+  params.ReceiveSize = 10240;
+  params.SendSize = platform::kDefaultSendSize;
+  params.FtpTransferType = platform::kDefaultFtpTransferType;
+  return params;
+}
+
 platform::TaskParam& DownloadTest::Params(const std::string& url, const std::string& localPath) {
   url_ = url;
   localPath_ = localPath;
-  params_ = platform::TaskParam{};
-  params_.Options = 0x1000;
-  params_.Url = &url_[0];
-  params_.LocalPath = &localPath_[0];
-  params_.Connections = 1;
-  params_.ConnectTimeout = 2000;
-  params_.SendTimeout = 2000;
-  params_.ReceiveTimeout = 2000;
-  params_.StopGrace = 1000;
-  params_.ReceiveSize = 10240;
-  params_.SendSize = platform::kDefaultSendSize;
-  params_.FtpTransferType = platform::kDefaultFtpTransferType;
+  params_ = ShortTimeoutParams(&url_[0], &localPath_[0]);
   params_.EventCallback = RecordEvent;
   params_.LogCallback = RecordLog;
   return params_;

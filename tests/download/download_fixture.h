@@ -78,6 +78,10 @@ int32_t RecordEvent(int32_t event, uint32_t connection, int32_t value, int32_t s
 void RecordLog(uint32_t connection, const char* time, const char* message, int32_t level,
                uint32_t task);
 
+// A download of `url` into `localPath` with the engine's defaults but short
+// time-outs, and no routines; the texts stay the caller's.
+platform::TaskParam ShortTimeoutParams(char* url, char* localPath);
+
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override;

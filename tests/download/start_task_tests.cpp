@@ -2,6 +2,9 @@
 // the operations on an object without a task.
 #include "tests/download/download_fixture.h"
 
+#include "platform/download/task.h"
+#include "tests/support/child_scenario.h"
+
 namespace download_testing {
 namespace {
 
@@ -94,6 +97,36 @@ TEST_F(DownloadStartTask, WorksOnItsOwnCopyOfTheRecord) {
   ASSERT_EQ(server_.Requests().size(), 1u);
   EXPECT_EQ(server_.Requests()[0].rfind("GET /down/pakron.zip HTTP/1.1\r\n", 0), 0u);
   EXPECT_EQ(testing_support::ReadFileBytes(ArchivePath()), "copy");
+}
+
+// What a task starts with in a process where nothing has set the engine's
+// settings, as in the program. The exit code is kSettingsReport with a bit for
+// each setting that differs from the default.
+constexpr UINT kSettingsReport = 0x100;
+constexpr UINT kRetryWaitDiffers = 1, kRetryCountDiffers = 2, kBlockSizeDiffers = 4;
+
+CHILD_SCENARIO(SettingsOfAFreshTask) {
+  std::string url = "http://127.0.0.1:" +
+                    std::to_string(testing_support::ScriptedHttpServer::FreePort()) +
+                    "/down/pakron.zip";
+  std::string path = "pakron.zip";
+  const platform::TaskParam params = ShortTimeoutParams(&url[0], &path[0]);
+  platform::Download object{};
+  if (!platform::StartTask(&object, &params)) ExitProcess(1);
+  // Nothing listens, so the task sits in its retry wait and stays linked.
+  const platform::EngineSettings settings = object.Task.load()->settings;
+  platform::StopTask(&object);
+  ExitProcess(kSettingsReport | (settings.retryWaitMs != 5000 ? kRetryWaitDiffers : 0) |
+              (settings.retryCount != 999 ? kRetryCountDiffers : 0) |
+              (settings.blockSize != 20480 ? kBlockSizeDiffers : 0));
+}
+
+TEST(DownloadEngineSettings, ATaskRunsWithTheProgramsDefaults) {
+  testing_support::ChildOutcome outcome =
+      testing_support::RunChildScenario("SettingsOfAFreshTask");
+  ASSERT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.exitCode, kSettingsReport)
+      << "bits: 1 retry wait not 5000 ms, 2 retry count not 999, 4 block not 20480 bytes";
 }
 
 TEST_F(DownloadStartTask, ObjectWithoutTask) {
