@@ -48,6 +48,13 @@ size_t Recorder::LogsAtLevel(int32_t level) const {
   return count;
 }
 
+size_t Recorder::LogsContaining(const std::string& piece) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t count = 0;
+  for (const RecordedLog& log : logs_) count += log.message.find(piece) != std::string::npos;
+  return count;
+}
+
 bool Recorder::WaitFor(int32_t event, int timeoutMs) const {
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {

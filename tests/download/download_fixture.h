@@ -46,6 +46,8 @@ class Recorder {
   std::vector<RecordedLog> Logs() const;
   // How many lines came at `level` (3: an error).
   size_t LogsAtLevel(int32_t level) const;
+  // How many messages hold `piece`.
+  size_t LogsContaining(const std::string& piece) const;
   bool WaitFor(int32_t event, int timeoutMs) const;
   bool WaitForLog(const std::string& piece, int timeoutMs) const;
   const RecordedEvent* Find(int32_t event) const;  // the first one, or null; use after the end

@@ -22,6 +22,35 @@ bool WaitReadable(SOCKET socket, int ms) {
   return select(0, &set, nullptr, nullptr, &wait) > 0;
 }
 
+// True when a connect under way ends within `ms`, whether it succeeds or fails.
+bool ConnectEnds(SOCKET socket, int ms) {
+  fd_set done, failed;
+  FD_ZERO(&done);
+  FD_ZERO(&failed);
+  FD_SET(socket, &done);
+  FD_SET(socket, &failed);
+  timeval wait{ms / 1000, (ms % 1000) * 1000};
+  return select(0, nullptr, &done, &failed, &wait) > 0;
+}
+
+SOCKET ListenOnLoopback(uint16_t port, int backlog, uint16_t* bound) {
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (listener == INVALID_SOCKET ||
+      bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, backlog) != 0) {
+    if (listener != INVALID_SOCKET) closesocket(listener);
+    return INVALID_SOCKET;
+  }
+  int length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  *bound = ntohs(address.sin_port);
+  return listener;
+}
+
 }  // namespace
 
 ScriptedReply& ScriptedReply::Send(const std::string& bytes) {
@@ -74,21 +103,11 @@ ScriptedHttpServer::ScriptedHttpServer(uint16_t port) : listener_(INVALID_SOCKET
   winsockStarted_ = true;
   fallback_.Send(ScriptedReply::Http("500 No Script", {"Content-Length: 0"}));
 
-  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  if (listener == INVALID_SOCKET ||
-      bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, SOMAXCONN) != 0) {
-    if (listener != INVALID_SOCKET) closesocket(listener);
+  SOCKET listener = ListenOnLoopback(port, SOMAXCONN, &port_);
+  if (listener == INVALID_SOCKET) {
     WSACleanup();
     throw std::runtime_error("cannot listen on 127.0.0.1");
   }
-  int length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  port_ = ntohs(address.sin_port);
   listener_ = listener;
   acceptor_ = std::thread(&ScriptedHttpServer::AcceptLoop, this);
 }
@@ -227,6 +246,48 @@ void ScriptedHttpServer::Serve(uintptr_t handle) {
     shutdown(socket, SD_SEND);
   }
   closesocket(socket);
+}
+
+FullBacklogListener::FullBacklogListener() : listener_(INVALID_SOCKET) {
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) throw std::runtime_error("WSAStartup failed");
+  listener_ = ListenOnLoopback(0, 1, &port_);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port_);
+  // Connects complete at once while the backlog has room; the first one that
+  // stays unanswered shows it full.
+  constexpr size_t kMostConnects = 64;
+  constexpr int kUnansweredMs = 500;
+  bool full = false;
+  while (listener_ != INVALID_SOCKET && !full && clients_.size() < kMostConnects) {
+    SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (client == INVALID_SOCKET) break;
+    clients_.push_back(client);
+    u_long nonBlocking = 1;
+    ioctlsocket(client, FIONBIO, &nonBlocking);
+    if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) continue;
+    if (WSAGetLastError() != WSAEWOULDBLOCK) break;
+    full = !ConnectEnds(client, kUnansweredMs);
+  }
+  if (!full) {
+    Close();
+    WSACleanup();
+    throw std::runtime_error("cannot fill a listener's backlog on 127.0.0.1");
+  }
+}
+
+FullBacklogListener::~FullBacklogListener() {
+  Close();
+  WSACleanup();
+}
+
+void FullBacklogListener::Close() {
+  for (uintptr_t client : clients_) closesocket(static_cast<SOCKET>(client));
+  clients_.clear();
+  if (listener_ != INVALID_SOCKET) closesocket(static_cast<SOCKET>(listener_));
+  listener_ = INVALID_SOCKET;
 }
 
 }  // namespace testing_support

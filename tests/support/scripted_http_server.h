@@ -26,7 +26,8 @@ class ScriptedReply {
   ScriptedReply& SendUrgent(char byte);
   // Keeps the connection open and silent (a stall when nothing follows).
   ScriptedReply& Pause(int ms);
-  // Ends with a reset instead of an orderly close.
+  // Ends with a reset instead of an orderly close. Wine reports a reset to a
+  // receive that is not under way as an orderly close.
   ScriptedReply& Reset();
   // Does not wait for the request before playing the script.
   ScriptedReply& WithoutReadingRequest();
@@ -96,6 +97,27 @@ class ScriptedHttpServer {
   size_t connections_ = 0;
   std::vector<std::thread> workers_;
   std::thread acceptor_;
+};
+
+// A listener on 127.0.0.1 that never accepts. The system completes connects
+// to a listener by itself while its backlog has room, so this one fills its
+// backlog first: a further connect to port() is then never answered, and
+// times out. Throws when the backlog cannot be filled.
+class FullBacklogListener {
+ public:
+  FullBacklogListener();
+  ~FullBacklogListener();
+  FullBacklogListener(const FullBacklogListener&) = delete;
+  FullBacklogListener& operator=(const FullBacklogListener&) = delete;
+
+  uint16_t port() const { return port_; }
+
+ private:
+  void Close();
+
+  uintptr_t listener_;
+  std::vector<uintptr_t> clients_;  // the connects that fill the backlog
+  uint16_t port_ = 0;
 };
 
 }  // namespace testing_support
