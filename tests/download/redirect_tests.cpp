@@ -138,6 +138,37 @@ TEST_F(DownloadRedirect, CookieWithAControlByteIsNotSent) {
   }
 }
 
+// The cookie of a redirect comes in "Set-Cookie: " or "Set-cookie: "; a line
+// spelled otherwise is no cookie.
+TEST_F(DownloadRedirect, CookieLineInItsTwoSpellings) {
+  const struct {
+    const char* line;
+    const char* sentBack;
+  } cases[] = {
+      {"Set-Cookie: sid=abc; path=/", "Cookie: sid=abc\r\n"},
+      {"Set-cookie: sid=abc; path=/", "Cookie: sid=abc\r\n"},
+      {"set-cookie: sid=abc; path=/", ""},
+  };
+  for (const auto& c : cases) {
+    ScriptedHttpServer server;
+    server.Enqueue(ScriptedReply().Send(
+        ScriptedReply::Http("302 Found", {c.line, "Location: /down/real.zip"})));
+    server.Enqueue(ScriptedReply().Send(ScriptedReply::Ok("baked")));
+    recorder_.Reset(&object_);
+    DeleteFileA(ArchivePath().c_str());
+    Params(server.BaseUrl() + "/down/pakron.zip");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(WaitForEnd()) << c.line;
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u) << c.line;
+    EXPECT_EQ(requests[1],
+              ExpectedRequest("/down/real.zip", "127.0.0.1:" + std::to_string(server.port()),
+                              server.BaseUrl() + "/down", c.sentBack))
+        << c.line;
+    EXPECT_EQ(testing_support::ReadFileBytes(ArchivePath()), "baked") << c.line;
+  }
+}
+
 // Ten redirects in a row are followed; the eleventh ends the download (below).
 TEST_F(DownloadRedirect, TenInARowAreFollowed) {
   for (int i = 0; i < 10; ++i) {

@@ -15,6 +15,9 @@ struct ReplyCase {
   bool writesFile;
   std::string fileBytes;
   int32_t endValue;  // the value of event 4
+  // When not 0: this many of the last bytes of the header's "\r\n\r\n", and
+  // what follows them, come after a pause, in a receive of their own.
+  size_t blankLineBytesLater = 0;
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
@@ -23,7 +26,13 @@ class DownloadReply : public DownloadTest, public ::testing::WithParamInterface<
 
 TEST_P(DownloadReply, TakesOrRefusesTheReply) {
   const ReplyCase& c = GetParam();
-  server_.Enqueue(ScriptedReply().Send(c.reply));
+  if (c.blankLineBytesLater == 0) {
+    server_.Enqueue(ScriptedReply().Send(c.reply));
+  } else {
+    const size_t split = c.reply.find("\r\n\r\n") + 4 - c.blankLineBytesLater;
+    server_.Enqueue(
+        ScriptedReply().Send(c.reply.substr(0, split)).Pause(300).Send(c.reply.substr(split)));
+  }
   Params(ArchiveUrl());
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitForEnd());
@@ -54,6 +63,12 @@ std::string Reply(const std::string& statusLine, const std::vector<std::string>&
   return reply + "\r\n" + body;
 }
 
+// A 200 of "hello" whose header, its empty line included, is `size` bytes.
+std::string ReplyWithHeaderOf(size_t size) {
+  const size_t bare = Reply("HTTP/1.1 200 OK", {"Content-Length: 5", "X-Pad: "}, "").size();
+  return Reply("HTTP/1.1 200 OK", {"Content-Length: 5", "X-Pad: " + std::string(size - bare, 'p')});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , DownloadReply,
     ::testing::Values(
@@ -78,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                   false, "", -1},
         ReplyCase{"PartialToWholeRequest",
                   Reply("HTTP/1.1 206 Partial Content", {"Content-Length: 5"}), false, "", -1},
+        ReplyCase{"BadRequest", Reply("HTTP/1.1 400 Bad Request", {"Content-Length: 5"}), false,
+                  "", 0},
         ReplyCase{"NotFound", Reply("HTTP/1.1 404 Not Found", {"Content-Length: 5"}), false, "",
                   0},
         ReplyCase{"Forbidden", Reply("HTTP/1.1 403 Forbidden", {"Content-Length: 5"}), false, "",
@@ -88,6 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"HeaderOver4096",
                   Reply("HTTP/1.1 200 OK", {"Content-Length: 5", "X-Pad: " + std::string(4100, 'p')}),
                   false, "", 0},
+        ReplyCase{"HeaderOfExactly4096", ReplyWithHeaderOf(4096), true, "hello", 5},
+        ReplyCase{"HeaderOf4097", ReplyWithHeaderOf(4097), false, "", 0},
+        ReplyCase{"BlankLineSplitBeforeItsLastByte",
+                  Reply("HTTP/1.1 200 OK", {"Content-Length: 5"}), true, "hello", 5, 1},
+        ReplyCase{"BlankLineSplitInItsMiddle", Reply("HTTP/1.1 200 OK", {"Content-Length: 5"}),
+                  true, "hello", 5, 2},
+        ReplyCase{"BlankLineSplitAfterItsFirstByte",
+                  Reply("HTTP/1.1 200 OK", {"Content-Length: 5"}), true, "hello", 5, 3},
         ReplyCase{"RedirectWithoutLocation", Reply("HTTP/1.1 302 Found", {"Content-Length: 0"}, ""),
                   false, "", 0},
         ReplyCase{"RedirectToFtp",
