@@ -47,21 +47,19 @@ std::wstring CallingTestFilter() {
   return std::wstring(filter.begin(), filter.end());
 }
 
-std::wstring ChildCommandLine() {
+std::wstring ThisProgram() {
   wchar_t program[MAX_PATH];
   GetModuleFileNameW(nullptr, program, MAX_PATH);
-  return L"\"" + std::wstring(program) + L"\" --gtest_filter=" + CallingTestFilter();
+  return program;
 }
 
-}  // namespace
-
-bool RegisterChildScenario(const char* name, void (*scenario)()) {
-  Scenarios()[name] = scenario;
-  return true;
+std::wstring ChildCommandLine(const std::wstring& program) {
+  return L"\"" + program + L"\" --gtest_filter=" + CallingTestFilter();
 }
 
-ChildOutcome RunChildScenario(const char* scenario, DWORD timeoutMs) {
-  const std::wstring commandLine = ChildCommandLine();
+ChildOutcome RunChildProgram(const std::wstring& program, const char* scenario,
+                             DWORD timeoutMs) {
+  const std::wstring commandLine = ChildCommandLine(program);
 
   // The child takes the variable from this process's environment at creation.
   SetEnvironmentVariableA(kScenarioVariable, scenario);
@@ -89,6 +87,30 @@ ChildOutcome RunChildScenario(const char* scenario, DWORD timeoutMs) {
   return outcome;  // a child still running is killed with `child`
 }
 
+}  // namespace
+
+bool RegisterChildScenario(const char* name, void (*scenario)()) {
+  Scenarios()[name] = scenario;
+  return true;
+}
+
+ChildOutcome RunChildScenario(const char* scenario, DWORD timeoutMs) {
+  return RunChildProgram(ThisProgram(), scenario, timeoutMs);
+}
+
+ChildOutcome RunChildScenarioIn(const std::string& directory, const char* scenario,
+                                DWORD timeoutMs) {
+  const std::wstring program = ThisProgram();
+  wchar_t wideDirectory[MAX_PATH];
+  if (MultiByteToWideChar(CP_ACP, 0, directory.c_str(), -1, wideDirectory, MAX_PATH) == 0)
+    throw std::runtime_error("the child's directory has no wide form");
+  const std::wstring copy =
+      std::wstring(wideDirectory) + L"\\" + program.substr(program.rfind(L'\\') + 1);
+  if (!CopyFileW(program.c_str(), copy.c_str(), FALSE))
+    throw std::runtime_error("cannot copy the test program for its child");
+  return RunChildProgram(copy, scenario, timeoutMs);
+}
+
 std::string RunChildScenarioOnDesktop(const char* scenario, int width, int height,
                                       DWORD timeoutMs) {
   const TempDir dir("qvdesk");
@@ -101,7 +123,7 @@ std::string RunChildScenarioOnDesktop(const char* scenario, int width, int heigh
   SetEnvironmentVariableA(kScenarioVariable, scenario);
   SetEnvironmentVariableA(kReportVariable, report.c_str());
   WatchedProcess explorer(L"explorer.exe /desktop=" + desktop + L"," + size + L" " +
-                          ChildCommandLine());
+                          ChildCommandLine(ThisProgram()));
   SetEnvironmentVariableA(kScenarioVariable, nullptr);
   SetEnvironmentVariableA(kReportVariable, nullptr);
 

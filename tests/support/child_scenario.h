@@ -36,6 +36,12 @@ struct ChildOutcome {
 // test's own thread. Throws when the child cannot be started.
 ChildOutcome RunChildScenario(const char* scenario, DWORD timeoutMs = 30000);
 
+// The same, with the child started from a copy of this test program placed in
+// `directory` (an ANSI path), which so becomes the child's program directory.
+// The copy stays there. Throws when it cannot be made.
+ChildOutcome RunChildScenarioIn(const std::string& directory, const char* scenario,
+                                DWORD timeoutMs = 30000);
+
 // Runs `scenario` in a child as above, but on a desktop of its own of `width`
 // x `height` pixels: one of Wine's virtual desktops, which its explorer makes
 // for the run (the suite runs under Wine only). This desktop cannot see the
