@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -111,6 +112,21 @@ class DownloadTest : public ::testing::Test {
 
  private:
   std::string url_, localPath_, proxy_, referer_;
+};
+
+// Time since construction, on the performance counter: Wine's tick count moves
+// in steps of about 16 ms, so it can read a 20 ms sleep as 16 ms.
+class Stopwatch {
+ public:
+  Stopwatch() : start_(std::chrono::steady_clock::now()) {}
+  int64_t ElapsedMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now() - start_)
+        .count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
 };
 
 // Names a parameterised case after its `name` field.

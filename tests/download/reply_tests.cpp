@@ -212,10 +212,10 @@ TEST_F(DownloadSpeedLimit, HoldsTheConnectionToTheLimit) {
   server_.Enqueue(testing_support::ScriptedReply().Send(
       testing_support::ScriptedReply::Http("200 OK", {"Content-Length: 5000"}, body)));
   Params(ArchiveUrl()).SpeedLimit = 4000;
-  const DWORD before = GetTickCount();
+  const Stopwatch watch;
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitForEnd());
-  EXPECT_GE(GetTickCount() - before, 950u);
+  EXPECT_GE(watch.ElapsedMs(), 950);
   EXPECT_EQ(testing_support::ReadFileBytes(ArchivePath()), body);
 }
 

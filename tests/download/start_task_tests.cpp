@@ -135,9 +135,9 @@ TEST_F(DownloadStartTask, ObjectWithoutTask) {
   EXPECT_FALSE(platform::GetTaskLocalFile(&object_, path, sizeof path));
   EXPECT_STREQ(path, "unchanged");
   // Nothing to stop, so no stop grace is waited for.
-  DWORD before = GetTickCount();
+  const Stopwatch watch;
   platform::StopTask(&object_);
-  EXPECT_LT(GetTickCount() - before, 500u);
+  EXPECT_LT(watch.ElapsedMs(), 500);
   EXPECT_EQ(object_.Task.load(), nullptr);
 }
 

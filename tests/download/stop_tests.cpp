@@ -56,14 +56,13 @@ TEST_P(DownloadStop, ReturnsWithinTheGraceAndReportsTheBytes) {
 
   // The count is read while the connection waits for bytes that never come,
   // without waiting with it.
-  DWORD before = GetTickCount();
+  const Stopwatch reading;
   EXPECT_EQ(platform::GetBytesReceived(&object_), kReceivedBeforeStop);
-  EXPECT_LT(GetTickCount() - before, 1000u);
+  EXPECT_LT(reading.ElapsedMs(), 1000);
 
-  before = GetTickCount();
+  const Stopwatch stopping;
   platform::StopTask(&object_);
-  DWORD took = GetTickCount() - before;
-  EXPECT_LT(took, 2500u) << "the connection sees the stop in the middle of its wait";
+  EXPECT_LT(stopping.ElapsedMs(), 2500) << "the connection sees the stop in the middle of its wait";
   EXPECT_EQ(object_.Task.load(), nullptr);
   EXPECT_EQ(platform::GetBytesReceived(&object_), 0);
 
@@ -98,11 +97,11 @@ TEST_F(DownloadStopTask, DuringEventFourDetachesAfterOneCheck) {
   for (int i = 0; i < 500 && !entered; ++i) Sleep(10);
   ASSERT_TRUE(entered);
   EXPECT_NE(object_.Task.load(), nullptr) << "attached until event 4 returns";
-  DWORD before = GetTickCount();
+  const Stopwatch stopping;
   platform::StopTask(&object_);
-  DWORD took = GetTickCount() - before;
-  EXPECT_GE(took, 15u);
-  EXPECT_LT(took, 2500u);
+  const int64_t took = stopping.ElapsedMs();
+  EXPECT_GE(took, 15);
+  EXPECT_LT(took, 2500);
   EXPECT_EQ(object_.Task.load(), nullptr);
   release = true;
   ASSERT_TRUE(recorder_.WaitFor(4, 2000));
