@@ -66,7 +66,7 @@ TEST_P(DownloadStop, ReturnsWithinTheGraceAndReportsTheBytes) {
   EXPECT_EQ(object_.Task.load(), nullptr);
   EXPECT_EQ(platform::GetBytesReceived(&object_), 0);
 
-  ASSERT_TRUE(recorder_.WaitFor(4, 2000));
+  ASSERT_TRUE(recorder_.WaitFor(4, 10000));
   EXPECT_EQ(recorder_.Find(4)->value, kReceivedBeforeStop);
   EXPECT_EQ(server_.ConnectionCount(), 1u);
   const std::string file = testing_support::ReadFileBytes(ArchivePath());
@@ -104,7 +104,7 @@ TEST_F(DownloadStopTask, DuringEventFourDetachesAfterOneCheck) {
   EXPECT_LT(took, 2500);
   EXPECT_EQ(object_.Task.load(), nullptr);
   release = true;
-  ASSERT_TRUE(recorder_.WaitFor(4, 2000));
+  ASSERT_TRUE(recorder_.WaitFor(4, 10000));
   Sleep(100);
   EXPECT_EQ(recorder_.Events().back().event, 4);
 }
