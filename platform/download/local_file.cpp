@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/base/device_name.h"
+
 namespace platform::download_detail {
 
 bool PathExists(const std::string& path, int64_t* size) {
@@ -58,16 +60,7 @@ std::string SanitizeFileName(const std::string& offered) {
   clean = first == std::string::npos ? std::string() : clean.substr(first);
   if (clean.empty()) return clean;
 
-  // Device names stay devices whatever extension follows them.
-  std::string stem = clean.substr(0, clean.find('.'));
-  for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  bool device = false;
-  for (const char* d : kDevices) device = device || stem == d;
-  if (stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-      stem[3] >= '0' && stem[3] <= '9')
-    device = true;
-  if (device) clean = "_" + clean;
+  if (IsAnsiDeviceName(clean)) clean = "_" + clean;
   return clean;
 }
 

@@ -23,7 +23,7 @@ bool NextFreeName(const std::string& taken, std::string* freeName);
 
 // A file name offered by a server, made harmless: directory parts and the
 // characters Windows forbids in names are dropped, trailing dots and spaces
-// trimmed, and a device name (CON, NUL, COM1...) gets a leading "_". Empty
+// trimmed, and a device name (IsAnsiDeviceName) gets a leading "_". Empty
 // when nothing usable is left.
 std::string SanitizeFileName(const std::string& offered);
 

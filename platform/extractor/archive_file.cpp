@@ -3,25 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/base/little_endian.h"
+#include "platform/base/read_at.h"
+
 namespace platform {
 namespace extraction {
 
 namespace {
 
-constexpr uint32_t kLocalHeaderSignature = 0x04034B50u;
 constexpr uint32_t kEndRecordSignature = 0x06054B50u;
 constexpr uint32_t kZip64EndRecordSignature = 0x06064B50u;
 constexpr uint32_t kEndRecordSize = 22;       // without the archive comment
 constexpr uint32_t kZip64EndRecordSize = 56;  // without its extensible data
-
-uint32_t LittleEndian32(const unsigned char* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-uint64_t LittleEndian64(const unsigned char* bytes) {
-  return LittleEndian32(bytes) | static_cast<uint64_t>(LittleEndian32(bytes + 4)) << 32;
-}
 
 }  // namespace
 
@@ -33,20 +26,18 @@ bool ArchiveFile::Open(const char* path) {
   local_.held = central_.held = 0;
   centralStart_ = UINT64_MAX;
   centralKnown_ = false;
-  LARGE_INTEGER size;
-  if (!file_ || !GetFileSizeEx(file_.get(), &size)) {
+  if (!file_ || !FileSize(file_.get(), size_)) {
     file_.reset();
     return false;
   }
-  size_ = static_cast<uint64_t>(size.QuadPart);
   return true;
 }
 
 bool ArchiveFile::StartsLikeZip() const {
   unsigned char head[32];
   if (!ReadAt(0, head, sizeof head)) return false;
-  if (LittleEndian32(head) != kLocalHeaderSignature) return false;
-  return static_cast<int32_t>(LittleEndian32(head + 24)) >= 1;
+  if (ReadLe32(head) != kLocalHeaderSignature) return false;
+  return static_cast<int32_t>(ReadLe32(head + 24)) >= 1;
 }
 
 bool ArchiveFile::ReadAt(uint64_t offset, void* buffer, uint32_t size) const {
@@ -97,13 +88,10 @@ bool ArchiveFile::Refill(Window& window, uint64_t offset) const {
   // `offset` instead: minizip looks for the end record backwards, a piece at
   // a time.
   const uint64_t start = std::min(offset, size_ - fill);
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(start);
-  at.OffsetHigh = static_cast<DWORD>(start >> 32);
   DWORD read = 0;
   // The size cannot change, so a read inside the file that fails or comes
   // back short of `offset` is a failure, not the end.
-  if (!ReadFile(file_.get(), window.bytes.data(), fill, &read, &at) || read <= offset - start) {
+  if (!ReadUpTo(file_.get(), start, window.bytes.data(), fill, &read) || read <= offset - start) {
     window.held = 0;
     failed_ = true;
     return false;
@@ -142,12 +130,12 @@ bool ArchiveFile::FindCentralDirectory(unzFile zip) {
   unsigned char end[kZip64EndRecordSize];
   const uint32_t got = Read(endAt, end, sizeof end);
   uint64_t directorySize = 0, directoryOffset = 0;
-  if (got >= kZip64EndRecordSize && LittleEndian32(end) == kZip64EndRecordSignature) {
-    directorySize = LittleEndian64(end + 40);
-    directoryOffset = LittleEndian64(end + 48);
-  } else if (got >= kEndRecordSize && LittleEndian32(end) == kEndRecordSignature) {
-    directorySize = LittleEndian32(end + 12);
-    directoryOffset = LittleEndian32(end + 16);
+  if (got >= kZip64EndRecordSize && ReadLe32(end) == kZip64EndRecordSignature) {
+    directorySize = ReadLe64(end + 40);
+    directoryOffset = ReadLe64(end + 48);
+  } else if (got >= kEndRecordSize && ReadLe32(end) == kEndRecordSignature) {
+    directorySize = ReadLe32(end + 12);
+    directoryOffset = ReadLe32(end + 16);
   } else {
     return false;
   }

@@ -13,6 +13,9 @@
 namespace platform {
 namespace extraction {
 
+// What every local header, and so every archive we accept, begins with.
+constexpr uint32_t kLocalHeaderSignature = 0x04034B50u;
+
 class ArchiveFile {
  public:
   ArchiveFile() = default;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/base/device_name.h"
 #include "platform/base/win32.h"
 
 namespace platform {
@@ -10,32 +11,6 @@ namespace extraction {
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
-
-bool EqualsIgnoringCase(const std::wstring& text, const wchar_t* word) {
-  size_t i = 0;
-  for (; word[i] != L'\0'; ++i) {
-    if (i >= text.size() || UpperAscii(text[i]) != word[i]) return false;
-  }
-  return i == text.size();
-}
-
-// Windows opens a device for these base names whatever extension follows, and
-// also counts the superscript digits after COM and LPT.
-bool IsDeviceName(const std::wstring& part) {
-  std::wstring base = part.substr(0, part.find(L'.'));
-  while (!base.empty() && base.back() == L' ') base.pop_back();
-  for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
-    if (EqualsIgnoringCase(base, device)) return true;
-  }
-  if (base.size() == 4 &&
-      (EqualsIgnoringCase(base.substr(0, 3), L"COM") || EqualsIgnoringCase(base.substr(0, 3), L"LPT"))) {
-    const wchar_t digit = base[3];
-    return (digit >= L'1' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
-  }
-  return false;
-}
 
 bool IsAcceptablePart(const std::wstring& part) {
   if (part == L".") return true;

@@ -9,9 +9,8 @@ namespace extraction {
 // Whether a stored entry name names a place inside the target directory and
 // nothing else: no absolute or drive-relative name, no ":" (drives, streams),
 // no ".." part, no part that Windows would trim (trailing dots or spaces),
-// no device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, with
-// or without extension), no empty part except a final one, no character that
-// a file name cannot hold. "." parts are allowed; they stay where they are.
+// no device name (IsDeviceName), no empty part except a final one, no
+// character that a file name cannot hold. "." parts are allowed; they stay where they are.
 bool IsContainedEntryName(const std::string& name);
 
 // The target directory, "\" unless it ends with one, and the name with every

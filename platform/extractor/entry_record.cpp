@@ -1,5 +1,6 @@
 #include "platform/extractor/entry_record.h"
 
+#include "platform/base/little_endian.h"
 #include "platform/extractor/archive_file.h"
 #include "platform/extractor/extra_field.h"
 
@@ -8,7 +9,6 @@ namespace extraction {
 
 namespace {
 
-constexpr uint32_t kLocalHeaderSignature = 0x04034B50u;
 constexpr uint32_t kLocalHeaderSize = 30;
 constexpr uint32_t kCentralRecordSize = 46;  // without its name, extra field and comment
 constexpr uint32_t kMethodStored = 0;
@@ -19,12 +19,6 @@ constexpr uint32_t kSizeInZip64Extra = 0xFFFFFFFFu;
 constexpr uint32_t kZip64Tag = 0x0001;
 constexpr uint32_t kDosDirectory = 0x10;
 constexpr uint32_t kUnixDirectory = 0x40000000u;
-
-uint32_t Read16(const unsigned char* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8;
-}
-
-uint32_t Read32(const unsigned char* bytes) { return Read16(bytes) | Read16(bytes + 2) << 16; }
 
 // A local ZIP64 block holds both sizes, the uncompressed one first.
 struct Zip64Sizes {
@@ -37,8 +31,8 @@ Zip64Sizes LocalZip64Sizes(const std::string& extra) {
   size_t at = 0, size = 0;
   if (!FindExtraBlock(extra, kZip64Tag, &at, &size) || size < 16) return sizes;
   sizes.found = true;
-  sizes.uncompressed = ReadLe32(extra, at) | static_cast<uint64_t>(ReadLe32(extra, at + 4)) << 32;
-  sizes.compressed = ReadLe32(extra, at + 8) | static_cast<uint64_t>(ReadLe32(extra, at + 12)) << 32;
+  sizes.uncompressed = ReadLe64(extra.data() + at);
+  sizes.compressed = ReadLe64(extra.data() + at + 8);
   return sizes;
 }
 
@@ -63,11 +57,11 @@ bool CheckLocalHeader(unzFile zip, const ArchiveFile& archive, const unz_file_in
 
   unsigned char header[kLocalHeaderSize];
   if (!archive.ReadAt(headerAt, header, sizeof header)) return false;
-  const uint32_t flags = Read16(header + 6);
-  if (Read32(header) != kLocalHeaderSignature) return false;
-  if (Read16(header + 8) != info.compression_method) return false;
-  if (Read16(header + 26) != info.size_filename) return false;
-  if (Read16(header + 28) != static_cast<uint32_t>(extraSize)) return false;
+  const uint32_t flags = ReadLe16(header + 6);
+  if (ReadLe32(header) != kLocalHeaderSignature) return false;
+  if (ReadLe16(header + 8) != info.compression_method) return false;
+  if (ReadLe16(header + 26) != info.size_filename) return false;
+  if (ReadLe16(header + 28) != static_cast<uint32_t>(extraSize)) return false;
 
   localExtra->assign(static_cast<size_t>(extraSize), '\0');
   if (extraSize != 0 && !archive.ReadAt(headerAt + kLocalHeaderSize + info.size_filename, &(*localExtra)[0],
@@ -75,10 +69,10 @@ bool CheckLocalHeader(unzFile zip, const ArchiveFile& archive, const unz_file_in
     return false;
   }
   if ((flags & kFlagDataDescriptor) == 0) {
-    if (Read32(header + 14) != info.crc) return false;
+    if (ReadLe32(header + 14) != info.crc) return false;
     const Zip64Sizes zip64 = LocalZip64Sizes(*localExtra);
-    if (!SizeAgrees(Read32(header + 18), info.compressed_size, zip64.found, zip64.compressed)) return false;
-    if (!SizeAgrees(Read32(header + 22), info.uncompressed_size, zip64.found, zip64.uncompressed))
+    if (!SizeAgrees(ReadLe32(header + 18), info.compressed_size, zip64.found, zip64.compressed)) return false;
+    if (!SizeAgrees(ReadLe32(header + 22), info.uncompressed_size, zip64.found, zip64.uncompressed))
       return false;
   }
   return true;

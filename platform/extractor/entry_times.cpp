@@ -1,5 +1,6 @@
 #include "platform/extractor/entry_times.h"
 
+#include "platform/base/little_endian.h"
 #include "platform/extractor/extra_field.h"
 
 namespace platform {
@@ -36,7 +37,7 @@ void ApplyExtendedTimestamp(const std::string& extra, size_t at, size_t size, En
   for (const Slot& slot : slots) {
     if ((flags & slot.bit) == 0) continue;
     if (next + 4 > end) return;
-    *slot.time = FromUnixTime(static_cast<int32_t>(ReadLe32(extra, next)));
+    *slot.time = FromUnixTime(static_cast<int32_t>(ReadLe32(extra.data() + next)));
     *slot.present = true;
     next += 4;
   }

@@ -8,10 +8,6 @@
 namespace platform {
 namespace extraction {
 
-// Little-endian values at `at` in `bytes`, which must hold them.
-uint32_t ReadLe16(const std::string& bytes, size_t at);
-uint32_t ReadLe32(const std::string& bytes, size_t at);
-
 // The first block tagged `tag` in `extra`: true with the offset and size of its
 // data. A block that would run past the end ends the search.
 bool FindExtraBlock(const std::string& extra, uint32_t tag, size_t* at, size_t* size);

@@ -1,5 +1,5 @@
+#include "platform/base/read_at.h"
 #include "platform/signature/ecdsa_p256.h"
-#include "platform/signature/read_at.h"
 #include "platform/signature/sha256.h"
 #include "platform/signature/signature.h"
 #include "platform/signature/signature_block.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/signature/read_at.h"
+#include "platform/base/read_at.h"
 
 namespace platform {
 

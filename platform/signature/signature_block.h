@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/base/little_endian.h"
+
 namespace platform {
 namespace signature_block {
 
@@ -37,14 +39,6 @@ bool ContainsEocdMagic(const uint8_t* bytes, size_t size);
 
 // Writes the block's header (magic and version) into `out`.
 void WriteHeader(uint8_t out[kHeaderSize]);
-
-inline uint16_t ReadLe16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-inline void WriteLe16(uint8_t* p, uint16_t value) {
-  p[0] = static_cast<uint8_t>(value & 0xFF);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
 
 }  // namespace signature_block
 }  // namespace platform

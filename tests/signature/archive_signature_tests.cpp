@@ -44,14 +44,14 @@ size_t Block(const std::string& z) { return z.size() - block::kBlockSize; }
 size_t StoredData(const std::string& z) { return z.find(kStoredMarker); }
 size_t FirstEntryData(const std::string& z) {
   const auto* header = reinterpret_cast<const uint8_t*>(z.data());
-  return 30 + block::ReadLe16(header + 26) + block::ReadLe16(header + 28);
+  return 30 + platform::ReadLe16(header + 26) + platform::ReadLe16(header + 28);
 }
 size_t CentralDirectory(const std::string& z) { return z.rfind(std::string("PK\1\2", 4)); }
 
 void Flip(std::string& z, size_t at) { z[at] = static_cast<char>(z[at] ^ 0x01); }
 void SetCommentLength(std::string& z, uint16_t length) {
-  block::WriteLe16(reinterpret_cast<uint8_t*>(&z[Tail(z) + block::kEocdCommentLengthOffset]),
-                   length);
+  platform::WriteLe16(reinterpret_cast<uint8_t*>(&z[Tail(z) + block::kEocdCommentLengthOffset]),
+                      length);
 }
 
 struct Case {
@@ -111,12 +111,12 @@ const Case kCases[] = {
      }},
     {"VersionZeroResigned", false,
      [](std::string& z) {
-       block::WriteLe16(reinterpret_cast<uint8_t*>(&z[Block(z) + 4]), 0);
+       platform::WriteLe16(reinterpret_cast<uint8_t*>(&z[Block(z) + 4]), 0);
        Resign(z, shared->key);
      }},
     {"VersionTwoResigned", false,
      [](std::string& z) {
-       block::WriteLe16(reinterpret_cast<uint8_t*>(&z[Block(z) + 4]), 2);
+       platform::WriteLe16(reinterpret_cast<uint8_t*>(&z[Block(z) + 4]), 2);
        Resign(z, shared->key);
      }},
 };
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Archives, SignatureCheck, testing::ValuesIn(kCases),
 // a different end record than the check did; the signer never writes one.
 TEST(SignatureBlock, RefusesTheEndRecordMagicInsideTheBlock) {
   uint8_t tail[block::kTailSize] = {'P', 'K', 5, 6};
-  block::WriteLe16(tail + block::kEocdCommentLengthOffset, block::kBlockSize);
+  platform::WriteLe16(tail + block::kEocdCommentLengthOffset, block::kBlockSize);
   block::WriteHeader(tail + block::kEocdSize);
   EXPECT_TRUE(block::IsSignedTail(tail));
   for (size_t at : {block::kEocdSize + block::kHeaderSize, block::kTailSize - 4}) {

@@ -103,7 +103,7 @@ TEST(SignatureSigner, SigningAgainReplacesOurBlockAndKeepsEveryEntryReadable) {
 // `zip` (which has no comment) with our block as its comment and a valid
 // signature by `key`, made without the signer's checks, as another tool might.
 std::string SignedRegardless(std::string zip, const SigningKey& key) {
-  block::WriteLe16(reinterpret_cast<uint8_t*>(&zip[zip.size() - 2]), block::kBlockSize);
+  platform::WriteLe16(reinterpret_cast<uint8_t*>(&zip[zip.size() - 2]), block::kBlockSize);
   uint8_t header[block::kHeaderSize];
   block::WriteHeader(header);
   zip.append(reinterpret_cast<const char*>(header), sizeof(header));

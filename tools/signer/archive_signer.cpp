@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/signature/ecdsa_p256.h"
-#include "platform/signature/read_at.h"
 #include "platform/signature/sha256.h"
 #include "platform/signature/signature.h"
 #include "platform/signature/signature_block.h"
 #include "platform/base/handle.h"
+#include "platform/base/read_at.h"
 #include "unzip.h"
 
 namespace update_signer {
@@ -46,7 +46,7 @@ bool FindEndRecord(HANDLE file, uint64_t size, uint64_t& recordOffset, uint16_t&
   if (!platform::ReadAt(file, size - span, tail.data(), static_cast<DWORD>(span))) return false;
   for (size_t at = tail.size() - block::kEocdSize + 1; at-- > 0;) {
     if (std::memcmp(&tail[at], block::kEocdMagic, sizeof(block::kEocdMagic)) != 0) continue;
-    const uint16_t length = block::ReadLe16(&tail[at + block::kEocdCommentLengthOffset]);
+    const uint16_t length = platform::ReadLe16(&tail[at + block::kEocdCommentLengthOffset]);
     if (at + block::kEocdSize + length != tail.size()) continue;
     recordOffset = size - span + at;
     commentLength = length;
@@ -90,7 +90,7 @@ SignStatus SignArchive(const std::string& path, const SigningKey& key, Installat
 
   // The new end of the file: the comment length, then the block.
   uint8_t newEnd[2 + block::kBlockSize];
-  block::WriteLe16(newEnd, block::kBlockSize);
+  platform::WriteLe16(newEnd, block::kBlockSize);
   block::WriteHeader(newEnd + 2);
   uint8_t* signature = newEnd + 2 + block::kHeaderSize;
 

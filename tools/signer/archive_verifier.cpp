@@ -1,7 +1,7 @@
 #include "tools/signer/archive_verifier.h"
 
+#include "platform/base/read_at.h"
 #include "platform/extractor/archive_file.h"
-#include "platform/signature/read_at.h"
 #include "platform/signature/signature.h"
 #include "platform/signature/signature_block.h"
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/base/little_endian.h"
 #include "platform/extractor/archive_file.h"
 #include "platform/extractor/entry_path.h"
 #include "platform/extractor/entry_record.h"
@@ -13,14 +14,9 @@ namespace {
 using platform::extraction::ArchiveFile;
 using platform::extraction::UniqueZip;
 
-constexpr uint32_t kLocalHeaderSignature = 0x04034B50u;
 constexpr uint32_t kFlagEncrypted = 0x0001;
 constexpr uint32_t kMethodStored = 0;
 constexpr uint32_t kMethodDeflated = 8;
-
-uint32_t Read16(const unsigned char* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8;
-}
 
 bool Stop(InstallationStop* stop, int32_t index, const std::string& name, const std::string& reason) {
   stop->index = index;
@@ -86,9 +82,9 @@ bool PassesStartCheck(ArchiveFile& archive, InstallationStop* stop) {
   std::string reason;
   if (!archive.ReadAt(0, head, sizeof(head))) {
     reason = "the archive is too short to begin with an entry";
-  } else if ((Read16(head) | Read16(head + 2) << 16) != kLocalHeaderSignature) {
+  } else if (platform::ReadLe32(head) != platform::extraction::kLocalHeaderSignature) {
     reason = "the archive does not begin with an entry's local header (other bytes come first)";
-  } else if (Read16(head + 26) == 0) {
+  } else if (platform::ReadLe16(head + 26) == 0) {
     reason = "the entry that begins the archive has an empty name";
   } else {
     reason = "the entry that begins the archive has a name of 32,768 bytes or more";

@@ -1,14 +1,18 @@
-#include "platform/signature/read_at.h"
+#include "platform/base/read_at.h"
 
 namespace platform {
 
-bool ReadAt(HANDLE file, uint64_t offset, void* buffer, DWORD size) {
+bool ReadUpTo(HANDLE file, uint64_t offset, void* buffer, DWORD size, DWORD* read) {
   OVERLAPPED at = {};
   at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  *read = 0;
+  return ::ReadFile(file, buffer, size, read, &at) != FALSE;
+}
+
+bool ReadAt(HANDLE file, uint64_t offset, void* buffer, DWORD size) {
   DWORD read = 0;
-  if (!::ReadFile(file, buffer, size, &read, &at)) return false;
-  return read == size;
+  return ReadUpTo(file, offset, buffer, size, &read) && read == size;
 }
 
 bool FileSize(HANDLE file, uint64_t& size) {
