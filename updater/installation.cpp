@@ -1,8 +1,8 @@
 #include "updater/installation.h"
 
 #include "platform/download/download.h"
-#include "platform/extractor/extractor.h"
 #include "platform/signature/signature.h"
+#include "platform/toolkit/controls/extractor_control.h"
 #include "platform/toolkit/program/files.h"
 #include "platform/toolkit/program/heap.h"
 #include "platform/toolkit/program/lifecycle.h"

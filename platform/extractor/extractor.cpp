@@ -1,25 +1,18 @@
 #include "platform/extractor/extractor.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 #include "platform/extractor/archive_file.h"
 #include "platform/extractor/entry_path.h"
 #include "platform/extractor/entry_record.h"
 #include "platform/extractor/entry_writer.h"
-#include "platform/toolkit/services.h"
-#include "platform/toolkit/window.h"
 
 namespace platform {
 
 namespace {
 
 using namespace extraction;
-
-// Set once on the user-interface thread at start-up, read by extractions on
-// the download's task thread.
-std::atomic<const ToolkitServices*> g_services{nullptr};
 
 bool IsAbsent(const char* text) { return text == nullptr || *text == '\0'; }
 
@@ -28,8 +21,9 @@ bool GoToEntry(unzFile zip, int32_t index) {
   return (index == 0 ? unzGoToFirstFile(zip) : unzGoToNextFile(zip)) == UNZ_OK;
 }
 
-// The number of entries whose records can be read, counted as the walk reads
-// them, so that the progress of a walk that ends early still climbs evenly.
+// The number of entries whose records (central and local) can be read, in a
+// pass of their own before the walk, so that the progress of a walk that ends
+// at an unreadable entry still climbs evenly to 100.
 int32_t CountReadableEntries(unzFile zip, const ArchiveFile& archive) {
   int32_t count = 0;
   EntryRecord record;
@@ -42,8 +36,9 @@ int32_t CountReadableEntries(unzFile zip, const ArchiveFile& archive) {
 
 enum class WalkEnd { Done, Failed, StoppedByHandler };
 
-WalkEnd Walk(unzFile zip, const ArchiveFile& archive, const std::string& target, ProgressHandler progress) {
-  // Only the progress handler hears the count.
+WalkEnd Walk(unzFile zip, const ArchiveFile& archive, const std::string& target, ExtractionProgress progress,
+           void* context) {
+  // The count costs a pass over the archive; only a progress routine hears it.
   const int32_t count = progress != nullptr ? CountReadableEntries(zip, archive) : 0;
   InUseWait wait;
   for (int32_t index = 0;; ++index) {
@@ -64,24 +59,15 @@ WalkEnd Walk(unzFile zip, const ArchiveFile& archive, const std::string& target,
     }
     if (progress != nullptr) {
       const int32_t percent = static_cast<int32_t>(int64_t{index} * 100 / std::max(count, index + 1));
-      if (!progress(percent)) return WalkEnd::StoppedByHandler;
+      if (!progress(context, percent)) return WalkEnd::StoppedByHandler;
     }
   }
 }
 
 }  // namespace
 
-void ConnectArchiveExtractor(const ToolkitServices* services) { g_services.store(services); }
-
-int32_t ExtractArchive(const WindowDescription& window, const ControlDescription& extractor,
-                       const char* archivePath, const char* targetDirectory, ArchiveCheck check) {
-  // A control that has gone away hears no progress, but the update is still
-  // installed: the program that is about to be started again needs it.
-  const ToolkitServices* services = g_services.load();
-  const bool controlPresent =
-      services == nullptr || services->controlExists == nullptr || services->controlExists(window, extractor);
-  const ProgressHandler progress = controlPresent ? extractor.onProgress : nullptr;
-
+int32_t ExtractArchive(const char* archivePath, const char* targetDirectory, ExtractionProgress progress,
+                       void* context, ArchiveCheck check) {
   if (IsAbsent(archivePath) || IsAbsent(targetDirectory)) return -1;
   if (GetFileAttributesA(archivePath) == INVALID_FILE_ATTRIBUTES) return -1;
 
@@ -95,9 +81,9 @@ int32_t ExtractArchive(const WindowDescription& window, const ControlDescription
   const std::string target = targetDirectory;
   if (!DirectoryExists(target) && !CreateDirectoryTree(target)) return 0;
 
-  const WalkEnd end = Walk(zip.get(), archive, target, progress);
+  const WalkEnd end = Walk(zip.get(), archive, target, progress, context);
   if (end == WalkEnd::StoppedByHandler) return 1;
-  if (progress != nullptr) progress(100);
+  if (progress != nullptr) progress(context, 100);
   return end == WalkEnd::Done ? 1 : 0;
 }
 

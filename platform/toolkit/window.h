@@ -7,7 +7,8 @@
 namespace platform {
 
 // A handler bound to an event in a description. Runs on the user-interface
-// thread, except an extractor's progress handler (see ExtractArchive).
+// thread, except an extractor's progress handler (see ExtractArchive in
+// controls/extractor_control.h).
 using EventHandler = void (*)();
 using ProgressHandler = bool (*)(int32_t percent);  // false ends the walk
 

@@ -8,7 +8,6 @@
 
 #include "platform/extractor/extractor.h"
 #include "platform/base/handle.h"
-#include "platform/toolkit/services.h"
 #include "tests/extractor/extraction_fixture.h"
 #include "tests/extractor/zip_fixture.h"
 
@@ -35,8 +34,7 @@ TEST_F(ExtractionTest, InstallsFoldersAndFilesOverTheOldOnes) {
       MakeZip({Directory("bin/"), File("bin/a.dll", library), File("QuorvelVentis.exe", "new program", 0)});
   testing_support::WriteFileBytes(archive, zip);
   const std::string withBackslash = target + "\\";
-  ASSERT_EQ(1, platform::ExtractArchive(kExtractorWindow, kExtractorControl, archive.c_str(),
-                                        withBackslash.c_str()));
+  ASSERT_EQ(1, platform::ExtractArchive(archive.c_str(), withBackslash.c_str(), &RecordProgress, nullptr));
 
   EXPECT_EQ((Names{"bin\\", "bin\\a.dll", "QuorvelVentis.exe"}), Listing(target));
   EXPECT_EQ(library, Read("bin\\a.dll"));
@@ -178,14 +176,12 @@ TEST_F(ExtractionTest, AbsentArgumentsOrNoArchiveGiveMinusOne) {
       {missing.c_str(), target.c_str()},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(
-        -1, platform::ExtractArchive(kExtractorWindow, kExtractorControl, c.archivePath, c.targetDirectory));
+    EXPECT_EQ(-1, platform::ExtractArchive(c.archivePath, c.targetDirectory, &RecordProgress, nullptr));
   }
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
 
   // Something is there, but it is a folder, not an archive.
-  EXPECT_EQ(
-      0, platform::ExtractArchive(kExtractorWindow, kExtractorControl, store.path().c_str(), target.c_str()));
+  EXPECT_EQ(0, platform::ExtractArchive(store.path().c_str(), target.c_str(), &RecordProgress, nullptr));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
 }
 
@@ -317,34 +313,6 @@ TEST_F(ExtractionTest, ProgressAfterEachEntryAndOnceAtTheEnd) {
     EXPECT_EQ(c.seen, progress);
     EXPECT_EQ(c.written, Listing(target));
   }
-}
-
-// The toolkit's answer about the control, and what it was asked.
-bool controlThere = false;
-const platform::WindowDescription* askedWindow = nullptr;
-const platform::ControlDescription* askedControl = nullptr;
-bool ControlExists(const platform::WindowDescription& window, const platform::ControlDescription& control) {
-  askedWindow = &window;
-  askedControl = &control;
-  return controlThere;
-}
-
-TEST_F(ExtractionTest, AControlThatIsGoneHearsNothingButTheArchiveIsInstalled) {
-  static const platform::ToolkitServices services = {&ControlExists};
-  platform::ConnectArchiveExtractor(&services);
-  const std::string zip = MakeZip({File("a", "a"), File("b", "b")});
-  for (bool there : {false, true}) {
-    SCOPED_TRACE(there);
-    testing_support::RemoveTree(target);
-    progress.clear();
-    controlThere = there;
-    EXPECT_EQ(1, Extract(zip));
-    EXPECT_EQ((Names{"a", "b"}), Listing(target));
-    EXPECT_EQ(there ? (std::vector<int32_t>{0, 50, 100}) : std::vector<int32_t>{}, progress);
-    EXPECT_EQ(&kExtractorWindow, askedWindow);
-    EXPECT_EQ(&kExtractorControl, askedControl);
-  }
-  platform::ConnectArchiveExtractor(nullptr);
 }
 
 }  // namespace

@@ -4,35 +4,13 @@
 
 namespace extractor_tests {
 
-namespace {
-
-bool RecordProgress(int32_t percent) {
-  ExtractionTest::progress.push_back(percent);
-  return static_cast<int>(ExtractionTest::progress.size()) - 1 != ExtractionTest::stopAtCall;
-}
-
-const platform::ControlDescription* const kControls[] = {&kExtractorControl};
-
-}  // namespace
-
 std::vector<int32_t> ExtractionTest::progress;
 int ExtractionTest::stopAtCall = -1;
 
-const platform::ControlDescription kExtractorControl = {"ArchiveExtractor",
-                                                        platform::ControlKind::ArchiveExtractor,
-                                                        0,
-                                                        0,
-                                                        0,
-                                                        0,
-                                                        false,
-                                                        nullptr,
-                                                        0,
-                                                        nullptr,
-                                                        0,
-                                                        nullptr,
-                                                        &RecordProgress};
-const platform::WindowDescription kExtractorWindow = {"ProgressWindow", "", 0,      0, false,
-                                                      kControls,        1,  nullptr};
+bool ExtractionTest::RecordProgress(void*, int32_t percent) {
+  progress.push_back(percent);
+  return static_cast<int>(progress.size()) - 1 != stopAtCall;
+}
 
 void ExtractionTest::SetUp() {
   progress.clear();
@@ -41,14 +19,12 @@ void ExtractionTest::SetUp() {
 
 int32_t ExtractionTest::Extract(const std::string& zip, platform::ArchiveCheck check) {
   testing_support::WriteFileBytes(archive, zip);
-  return platform::ExtractArchive(kExtractorWindow, kExtractorControl, archive.c_str(), target.c_str(),
-                                  check);
+  return platform::ExtractArchive(archive.c_str(), target.c_str(), &RecordProgress, nullptr, check);
 }
 
 int32_t ExtractionTest::ExtractInto(const std::string& zip, const std::string& targetDirectory) {
   testing_support::WriteFileBytes(archive, zip);
-  return platform::ExtractArchive(kExtractorWindow, kExtractorControl, archive.c_str(),
-                                  targetDirectory.c_str());
+  return platform::ExtractArchive(archive.c_str(), targetDirectory.c_str(), &RecordProgress, nullptr);
 }
 
 std::string ExtractionTest::Read(const std::string& relative) const {

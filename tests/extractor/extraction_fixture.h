@@ -1,6 +1,6 @@
 #pragma once
-// A program directory to extract into, an archive store beside it, and an
-// extractor control whose progress handler records what it is told.
+// A program directory to extract into, an archive store beside it, and a
+// progress routine that records what it is told.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,27 +9,26 @@
 #include <vector>
 
 #include "platform/extractor/extractor.h"
-#include "platform/toolkit/window.h"
 #include "tests/support/temp_dir.h"
 
 namespace extractor_tests {
-
-extern const platform::ControlDescription kExtractorControl;
-extern const platform::WindowDescription kExtractorWindow;
 
 using Names = std::set<std::string>;
 
 class ExtractionTest : public ::testing::Test {
  public:
-  // What the progress handler was told, and the call (0-based) at which it
+  // What the progress routine was told, and the call (0-based) at which it
   // answers false; -1 never.
   static std::vector<int32_t> progress;
   static int stopAtCall;
+  // The routine that records into `progress`; it takes no context.
+  static bool RecordProgress(void* context, int32_t percent);
 
  protected:
   void SetUp() override;
 
-  // Writes `zip` as the archive and extracts it into the target directory.
+  // Writes `zip` as the archive and extracts it into the target directory,
+  // with RecordProgress hearing the progress.
   int32_t Extract(const std::string& zip, platform::ArchiveCheck check = nullptr);
   int32_t ExtractInto(const std::string& zip, const std::string& targetDirectory);
 

@@ -8,11 +8,9 @@
 
 #include "platform/base/callback_gate.h"
 #include "platform/base/win32.h"
-#include "platform/extractor/extractor.h"
 #include "platform/toolkit/message_loop.h"
 #include "platform/toolkit/program/heap.h"
 #include "platform/toolkit/program/program_directory.h"
-#include "platform/toolkit/services.h"
 #include "platform/toolkit/window_registry.h"
 
 #include <ole2.h>
@@ -127,7 +125,6 @@ void ServiceEndCallback() {
 }
 
 const CallbackGate g_gate = {ServiceBeginCallback, ServiceEndCallback};
-const ToolkitServices g_services = {ControlExists};
 
 }  // namespace
 
@@ -139,7 +136,6 @@ void InitializeToolkit(const WindowDescription* const* windows, int count) {
   RecordProgramDirectory();
   if (!CreateHandOverWindow()) FatalError(kHandOverFailed);
   RecordConstantDataBounds();
-  ConnectArchiveExtractor(&g_services);
   if (!RegisterWindowDescriptions(windows, count)) FatalError("载入窗口模板数据段出错!");
 }
 
