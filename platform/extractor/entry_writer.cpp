@@ -38,7 +38,7 @@ UniqueFile CreateTarget(const std::string& path, DWORD attributes, InUseWait* wa
       if (file) return file;
       error = GetLastError();
     }
-    if (!HeldByAnother(error, path) || !wait->Sleep()) return file;
+    if (!HeldByAnother(error, path) || !wait->Pause()) return file;
   }
 }
 
@@ -64,7 +64,7 @@ bool CopyData(unzFile zip, HANDLE file, uint64_t size) {
 
 }  // namespace
 
-bool InUseWait::Sleep() {
+bool InUseWait::Pause() {
   if (remainingMs_ < kStepMs) return false;
   ::Sleep(kStepMs);
   remainingMs_ -= kStepMs;

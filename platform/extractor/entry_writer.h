@@ -18,7 +18,7 @@ class InUseWait {
   static constexpr uint32_t kBudgetMs = 5000;
   static constexpr uint32_t kStepMs = 100;
   // Sleeps one step; false once the budget is spent.
-  bool Sleep();
+  bool Pause();
 
  private:
   uint32_t remainingMs_ = kBudgetMs;
