@@ -276,6 +276,52 @@ TEST_F(ExtractionTest, ArchiveCheckSeesTheOpenedArchiveAndMayRefuseIt) {
   }
 }
 
+// What the check below did to the path of the archive it was handed.
+struct PathSwap {
+  std::string folder, movedFolder, otherZip;
+  bool rewritten = false, folderMoved = false;
+};
+PathSwap swap;
+
+// Tries to write another archive over the checked one, which must be refused
+// while it is open; then makes the path lead to another archive anyway by
+// moving the folder away (Wine, unlike Windows, lets the folder of an open
+// file be renamed), so that reading by path again would get other bytes.
+bool SwapArchiveBehindTheCheck(HANDLE) {
+  const std::string path = swap.folder + "\\pakron.zip";
+  const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const platform::UniqueFile writer(
+      CreateFileA(path.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  const DWORD size = static_cast<DWORD>(swap.otherZip.size());
+  DWORD written = 0;
+  swap.rewritten = writer && WriteFile(writer.get(), swap.otherZip.data(), size, &written, nullptr);
+  swap.folderMoved = MoveFileA(swap.folder.c_str(), swap.movedFolder.c_str()) != 0;
+  if (swap.folderMoved) {
+    CreateDirectoryA(swap.folder.c_str(), nullptr);
+    testing_support::WriteFileBytes(path, swap.otherZip);
+  }
+  return true;
+}
+
+TEST_F(ExtractionTest, WhatIsExtractedIsTheCheckedFileNotWhatThePathLeadsToAfterwards) {
+  swap = {};
+  swap.folder = store.path();
+  swap.movedFolder = store.path() + "-checked";
+  swap.otherZip = MakeZip({File("other.txt", "not checked")});
+  const int32_t result = Extract(MakeZip({Directory("bin/"), File("bin/a.dll", "checked")}),
+                                 &SwapArchiveBehindTheCheck);
+  if (swap.folderMoved) {  // the store goes back where its clean-up looks for it
+    testing_support::RemoveTree(swap.folder);
+    MoveFileA(swap.movedFolder.c_str(), swap.folder.c_str());
+  }
+
+  EXPECT_FALSE(swap.rewritten);
+  ASSERT_TRUE(swap.folderMoved) << "the path could not be made to lead elsewhere";
+  EXPECT_EQ(1, result);
+  EXPECT_EQ((Names{"bin\\", "bin\\a.dll"}), Listing(target));
+  EXPECT_EQ("checked", Read("bin\\a.dll"));
+}
+
 TEST_F(ExtractionTest, ProgressAfterEachEntryAndOnceAtTheEnd) {
   std::string unsupported = MakeZip({File("a", "a"), File("b", "b"), File("c", "c"), File("d", "d")});
   Put16(unsupported, LocalHeaderAt(unsupported, 2) + 8, 12);
