@@ -13,11 +13,12 @@ bash "$root/scripts/setup.sh"
 wine_env_start "$root" virtual
 trap wine_env_stop EXIT
 
-# Tests sign their archives with a throwaway key; the program is built with its
-# public half and with the update server on the loopback address.
+# Tests sign their archives with a throwaway key, whose file they are told they
+# are handed; the program is built with its public half and with the update
+# server on the loopback address.
 ensure_throwaway_key "$root"
 configure_build "$build" "http://127.0.0.1:47180/down/" -DUPDATER_WERROR=ON \
-  -DUPDATE_PUBLIC_KEY="$UPDATE_PUBLIC_KEY"
+  -DUPDATE_PUBLIC_KEY="$UPDATE_PUBLIC_KEY" -DUPDATER_TESTS_GIVEN_SIGNING_KEY=ON
 cmake --build "$build" -j "$jobs"
 
 export UPDATER_ARTIFACTS="$root/artifacts"

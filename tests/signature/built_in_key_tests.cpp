@@ -37,18 +37,26 @@ TEST(SignatureBuiltInKey, RefusesAnArchiveSignedByAnotherKey) {
   EXPECT_FALSE(VerifyWithBuiltInKey(path));
 }
 
+// Where the test script hands over the key file (and says so at configure
+// time), a key that cannot be used fails the test; elsewhere it is skipped.
+#ifdef UPDATER_TESTS_GIVEN_SIGNING_KEY
+#define FAIL_OR_SKIP FAIL
+#else
+#define FAIL_OR_SKIP GTEST_SKIP
+#endif
+
 // The test scripts hand over the key file whose public key the build was
 // configured with; this shows the key reaches the program byte for byte.
 TEST(SignatureBuiltInKey, AcceptsAnArchiveSignedByTheBuiltInKeysOwner) {
   const char* keyPath = std::getenv("UPDATE_SIGNING_KEY");
-  if (!keyPath || !*keyPath) GTEST_SKIP() << "UPDATE_SIGNING_KEY names no key file";
+  if (!keyPath || !*keyPath) FAIL_OR_SKIP() << "UPDATE_SIGNING_KEY names no key file";
   SigningKey key;
   ASSERT_EQ(update_signer::KeyFileStatus::kOk, update_signer::ReadKeyFile(keyPath, key));
   std::string configured = UPDATE_PUBLIC_KEY_HEX;
   std::transform(configured.begin(), configured.end(), configured.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (update_signer::ToHex(key.publicKey, sizeof(key.publicKey)) != configured) {
-    GTEST_SKIP() << "the key file is not the one this build was configured with";
+    FAIL_OR_SKIP() << "the key file is not the one this build was configured with";
   }
 
   TempDir dir;
