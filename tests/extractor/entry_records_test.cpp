@@ -104,7 +104,9 @@ TEST_F(ExtractionTest, RecordsRunningPastTheCentralDirectoryEndTheWalk) {
 }
 
 // 0xFFFFFFFF in a local size says "see the ZIP64 field"; it agrees with the
-// central record only through sizes found there.
+// central record only through sizes found there. minizip takes the marker on
+// trust (the disagreements of the test above it refuses by itself), so these
+// rows are what holds the extractor's own comparison of the local header.
 TEST_F(ExtractionTest, LocalSizeMarkersAgreeOnlyThroughMatchingZip64Sizes) {
   constexpr uint32_t kMarker = 0xFFFFFFFFu;
   constexpr uint32_t kUnknownTag = 0xCAFE;
