@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/base/handle.h"
@@ -56,6 +57,13 @@ struct Times {
 };
 
 TEST_F(ExtractionTest, TimesComeFromTheDosStampAndTheLocalTimestampBlock) {
+  // A run in another time zone names the zone's bias, so that a zone that did
+  // not take fails rather than passing as UTC would.
+  if (const char* bias = std::getenv("EXTRACTOR_TESTS_ZONE_BIAS")) {
+    TIME_ZONE_INFORMATION zone;
+    ASSERT_NE(TIME_ZONE_ID_INVALID, GetTimeZoneInformation(&zone));
+    ASSERT_EQ(std::atol(bias), zone.Bias);
+  }
   const uint64_t dos = FromDosStamp();
   std::string other(8, '\0');
   Put16(other, 0, 0xCAFE);
