@@ -69,6 +69,25 @@ TEST_F(ExtractionTest, NoFileEndsReadOnlyHiddenOrSystem) {
   }
 }
 
+// A zip tool on Unix records the file's mode in the upper half of the external
+// attributes; a folder's (S_IFDIR, bit 30) marks a directory entry without the
+// MS-DOS bit, with or without a final "/".
+TEST_F(ExtractionTest, UnixDirectoryModeMakesADirectoryEntry) {
+  constexpr uint32_t kUnixFolder = 0x41ED0000u;  // drwxr-xr-x
+  constexpr uint32_t kUnixFile = 0x81A40000u;    // -rw-r--r--
+  std::vector<Entry> entries = {File("logs", ""), File("logs/today.txt", "today"), File("share/", "")};
+  entries[0].externalAttributes = entries[2].externalAttributes = kUnixFolder;
+  entries[1].externalAttributes = kUnixFile;
+  std::string zip = MakeZip(entries);
+  for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+    Put16(zip, CentralRecordAt(zip, i) + 4, 0x031E);  // made by Unix, version 3.0
+  }
+
+  ASSERT_EQ(1, Extract(zip));
+  EXPECT_EQ((Names{"logs\\", "logs\\today.txt", "share\\"}), Listing(target));
+  EXPECT_EQ("today", Read("logs\\today.txt"));
+}
+
 TEST_F(ExtractionTest, CreatesAMissingTargetAndItsParentsButNotThroughAFile) {
   const std::string deep = target + "\\one\\two";
   ASSERT_EQ(1, ExtractInto(MakeZip({File("x.txt", "x")}), deep));
