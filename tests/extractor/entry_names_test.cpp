@@ -79,6 +79,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedName{"Wildcard", "sub/@?.dll", false}),
     [](const ::testing::TestParamInfo<RefusedName>& param) { return std::string(param.param.label); });
 
+// A name is its stored length of bytes; one that holds a 0 byte, which no file
+// name can, is refused, not cut there to what comes before it.
+TEST_F(ExtractionTest, NamesHoldingANulAreRefusedNotCut) {
+  const std::string marker = "qvnul" + std::to_string(GetCurrentProcessId());
+  for (const char* name : {"@.exe#.txt", "@.txt#"}) {
+    SCOPED_TRACE(name);
+    testing_support::RemoveTree(target);
+    const std::string stored = Replace(name, marker);
+    std::string zip = MakeZip({File("first.txt", "1"), File(stored, "payload"), File("last.txt", "3")});
+    // The writer takes names as C strings; the 0 byte goes in afterwards, in
+    // the central record and the local header alike.
+    const size_t nul = stored.find('#');
+    zip[CentralRecordAt(zip, 1) + 46 + nul] = '\0';
+    zip[LocalHeaderAt(zip, 1) + 30 + nul] = '\0';
+
+    EXPECT_EQ(0, Extract(zip));
+    EXPECT_EQ(Names{"first.txt"}, Listing(target));
+  }
+}
+
 TEST_F(ExtractionTest, NamesThatOnlyLookUnusualAreExtracted) {
   const char* names[] = {"CONFIG.SYS", "console.txt", "COM10.txt",   "lpt",        "nul_x",    "a..b.txt",
                          ".hidden",    "./dot.txt",   "sub/./x.txt", "sub\\y.txt", "auxiliary"};
