@@ -188,17 +188,7 @@ bool DownloadTest::WaitForEnd(int timeoutMs) {
 }
 
 bool DownloadTest::FileExists(const std::string& path) const {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string PatternBytes(size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  unsigned state = seed;
-  for (size_t i = 0; i < size; ++i) {
-    state = state * 1103515245u + 12345u;
-    bytes[i] = static_cast<char>((state >> 16) & 0xFF);
-  }
-  return bytes;
+  return testing_support::Exists(path);
 }
 
 std::string ExpectedRequest(const std::string& target, const std::string& host,

@@ -5,6 +5,7 @@
 #include "platform/download/download.h"
 #include "tests/support/scripted_http_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -138,7 +139,7 @@ struct CaseName {
 };
 
 // Bytes that differ by position, so a misplaced piece shows.
-std::string PatternBytes(size_t size, unsigned seed = 7);
+using testing_support::PatternBytes;
 
 // The engine's nine-line request; `extraLine` (with its CR LF) is the sixth
 // line, a Cookie or a Range, or empty.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/update_fixture.h"
+#include "tests/support/test_files.h"
 
 using namespace testing_support;
 using namespace e2e;
@@ -13,8 +14,6 @@ std::vector<ArchiveEntry> Entries() {
   return {{"QuorvelVentis.exe", StandInBytes(2)}, {"data/", ""}, {"data/x.dat", "new"}};
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 // A request of the program byte for byte; `extraLine` is a cookie or range line.
 std::string ExpectedRequest(const std::string& path, const std::string& host,
                             const std::string& referer, const std::string& extraLine) {
@@ -24,11 +23,8 @@ std::string ExpectedRequest(const std::string& path, const std::string& host,
 }
 
 void ExpectUpdated(UpdateScene& scene) {
-  EXPECT_EQ(StandInVersionOf(scene.dir().file("QuorvelVentis.exe")), 2);
   EXPECT_EQ(ReadFileBytes(scene.dir().file("data\\x.dat")), "new");
-  std::vector<std::string> starts = StandInStarts(scene.dir());
-  ASSERT_FALSE(starts.empty());
-  EXPECT_EQ(starts.back().substr(0, 4), "2.0 ");
+  ExpectVersionTwoInPlace(scene);
 }
 
 }  // namespace

@@ -120,4 +120,11 @@ int UpdateScene::BarPosition(HWND progress) const {
   return -1;
 }
 
+void ExpectVersionTwoInPlace(const UpdateScene& scene) {
+  EXPECT_EQ(StandInVersionOf(scene.dir().file("QuorvelVentis.exe")), 2);
+  std::vector<std::string> starts = StandInStarts(scene.dir());
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(starts.back().substr(0, 4), "2.0 ");
+}
+
 }  // namespace e2e

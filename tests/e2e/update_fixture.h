@@ -58,4 +58,8 @@ class UpdateScene {
   std::unique_ptr<testing_support::WatchedProcess> application_;
 };
 
+// The stand-in of version 2 is in the program directory and is what was
+// started last.
+void ExpectVersionTwoInPlace(const UpdateScene& scene);
+
 }  // namespace e2e

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tests/e2e/update_fixture.h"
+#include "tests/support/test_files.h"
 
 using namespace testing_support;
 using namespace e2e;
@@ -18,8 +19,6 @@ std::vector<ArchiveEntry> UpdateEntries() {
           {"QuorvelVentis.exe", StandInBytes(2)},
           {"data.bin", "new data"}};
 }
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The stand-in of version 2 was the last program started, from the program
 // directory in a normal window.
@@ -35,9 +34,9 @@ void ExpectInstalled(UpdateScene& scene) {
   const TempDir& dir = scene.dir();
   EXPECT_EQ(ReadFileBytes(dir.file("bin\\a.dll")), "new library");
   EXPECT_EQ(ReadFileBytes(dir.file("data.bin")), "new data");
-  EXPECT_EQ(StandInVersionOf(dir.file("QuorvelVentis.exe")), 2);
   EXPECT_FALSE(Exists(dir.file("pakron.zip")));
   EXPECT_FALSE(Exists(dir.file("pakron.exe")));
+  ExpectVersionTwoInPlace(scene);
   ExpectVersionTwoStartedLast(dir);
 }
 

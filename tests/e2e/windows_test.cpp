@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "tests/e2e/update_fixture.h"
+#include "tests/support/window_checks.h"
 
 using namespace testing_support;
 using e2e::UpdaterRun;
@@ -23,18 +24,6 @@ void ExpectOuterRect(HWND window, int width, int height) {
   EXPECT_EQ(r.bottom - r.top, height);
   EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
   EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-}
-
-void ExpectFixedFrame(HWND window) {
-  LONG style = GetWindowLongW(window, GWL_STYLE);
-  EXPECT_TRUE(style & WS_CAPTION);
-  EXPECT_TRUE(style & WS_SYSMENU);
-  EXPECT_FALSE(style & WS_THICKFRAME);
-  EXPECT_FALSE(style & WS_MINIMIZEBOX);
-  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
-  LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
-  EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
-  EXPECT_FALSE(exStyle & WS_EX_TOPMOST);
 }
 
 void ExpectControls(HWND window, const std::vector<Expected>& controls) {

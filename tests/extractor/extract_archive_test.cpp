@@ -10,25 +10,16 @@
 #include "platform/base/handle.h"
 #include "tests/extractor/extraction_fixture.h"
 #include "tests/extractor/zip_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace extractor_tests {
 namespace {
-
-// Spans several 16 KiB chunks and does not compress to nothing.
-std::string Noise(size_t size, unsigned seed) {
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    byte = static_cast<char>(seed >> 16);
-  }
-  return bytes;
-}
 
 TEST_F(ExtractionTest, InstallsFoldersAndFilesOverTheOldOnes) {
   MakeTarget();
   testing_support::WriteFileBytes(At("QuorvelVentis.exe"), "old program");
   SetFileAttributesA(At("QuorvelVentis.exe").c_str(), FILE_ATTRIBUTE_READONLY);
-  const std::string library = Noise(40000, 7);
+  const std::string library = testing_support::PatternBytes(40000, 7);
 
   const std::string zip =
       MakeZip({Directory("bin/"), File("bin/a.dll", library), File("QuorvelVentis.exe", "new program", 0)});
@@ -106,7 +97,7 @@ TEST_F(ExtractionTest, FileWhoseFolderIsMissingEndsTheWalk) {
 }
 
 TEST_F(ExtractionTest, ArchivesThatCannotBeReadAreRefusedWithoutWriting) {
-  const std::string good = MakeZip({File("a.txt", Noise(3000, 1)), File("b.txt", "b")});
+  const std::string good = MakeZip({File("a.txt", testing_support::PatternBytes(3000, 1)), File("b.txt", "b")});
   std::string truncated = good;
   // A download that stopped early: reserved at full size, the tail still zero.
   std::fill(truncated.begin() + static_cast<std::ptrdiff_t>(good.size() / 2), truncated.end(), '\0');
@@ -143,7 +134,7 @@ TEST_F(ExtractionTest, ArchivesThatCannotBeReadAreRefusedWithoutWriting) {
 // record when there is one.
 TEST_F(ExtractionTest, ArchivesBehindOtherBytesOrWithAZip64EndRecordAreRead) {
   const std::string front = MakeZip({File("front.txt", "front")});
-  const std::string zip = MakeZip({Directory("bin/"), File("bin/a.dll", Noise(40000, 9)), File("b.txt", "b")});
+  const std::string zip = MakeZip({Directory("bin/"), File("bin/a.dll", testing_support::PatternBytes(40000, 9)), File("b.txt", "b")});
   const struct {
     const char* what;
     std::string bytes;
@@ -157,7 +148,7 @@ TEST_F(ExtractionTest, ArchivesBehindOtherBytesOrWithAZip64EndRecordAreRead) {
     progress.clear();
     EXPECT_EQ(1, Extract(c.bytes));
     EXPECT_EQ((Names{"bin\\", "bin\\a.dll", "b.txt"}), Listing(target));
-    EXPECT_TRUE(Read("bin\\a.dll") == Noise(40000, 9));
+    EXPECT_TRUE(Read("bin\\a.dll") == testing_support::PatternBytes(40000, 9));
     EXPECT_EQ((std::vector<int32_t>{0, 33, 66, 100}), progress);
   }
 }
@@ -167,10 +158,10 @@ TEST_F(ExtractionTest, ArchivesBehindOtherBytesOrWithAZip64EndRecordAreRead) {
 // several windows are read whole, and a record or header that a window ends
 // in the middle of is read on from the next.
 TEST_F(ExtractionTest, DirectoriesAndEntriesLargerThanTheReadWindowsAreReadWhole) {
-  const std::string large = Noise(2621440 + 3, 11);
+  const std::string large = testing_support::PatternBytes(2621440 + 3, 11);
   std::vector<Entry> entries = {File("large.bin", large, 0), File("packed.bin", large.substr(0, 1500000))};
   for (int i = 0; i < 300; ++i) {
-    Entry entry = File("f" + std::to_string(i) + ".txt", Noise(static_cast<size_t>(100 + i * 7), i));
+    Entry entry = File("f" + std::to_string(i) + ".txt", testing_support::PatternBytes(static_cast<size_t>(100 + i * 7), i));
     entry.comment = std::string(1000, static_cast<char>('a' + i % 26));  // 300 KB of directory
     entries.push_back(entry);
   }
@@ -178,7 +169,7 @@ TEST_F(ExtractionTest, DirectoriesAndEntriesLargerThanTheReadWindowsAreReadWhole
   EXPECT_TRUE(Read("large.bin") == large);
   EXPECT_TRUE(Read("packed.bin") == large.substr(0, 1500000));
   for (int i = 0; i < 300; ++i) {
-    EXPECT_TRUE(Read("f" + std::to_string(i) + ".txt") == Noise(static_cast<size_t>(100 + i * 7), i)) << i;
+    EXPECT_TRUE(Read("f" + std::to_string(i) + ".txt") == testing_support::PatternBytes(static_cast<size_t>(100 + i * 7), i)) << i;
   }
   EXPECT_EQ(303u, progress.size());
 }
@@ -206,7 +197,7 @@ TEST_F(ExtractionTest, AbsentArgumentsOrNoArchiveGiveMinusOne) {
 
 TEST_F(ExtractionTest, CorruptDataEndsTheWalkAndLeavesAReplaceableFile) {
   std::string zip =
-      MakeZip({File("first.txt", "1"), File("broken.bin", Noise(50000, 3)), File("last.txt", "3")});
+      MakeZip({File("first.txt", "1"), File("broken.bin", testing_support::PatternBytes(50000, 3)), File("last.txt", "3")});
   const size_t header = LocalHeaderAt(zip, 1);
   const size_t data = header + 30 + Get16(zip, header + 26) + Get16(zip, header + 28);
   for (size_t i = data + 100; i < data + 400; ++i) zip[i] = static_cast<char>(zip[i] ^ 0x5A);
@@ -229,7 +220,7 @@ TEST_F(ExtractionTest, DataShorterThanItsDeclaredSizeEndsTheWalk) {
     Put32(zip, central, Get32(zip, central) + static_cast<uint32_t>(delta));
     return zip;
   };
-  const std::string body = Noise(40000, 5);
+  const std::string body = testing_support::PatternBytes(40000, 5);
   const std::string deflated =
       MakeZip({File("first.txt", "1"), File("short.bin", body), File("last.txt", "3")});
   const std::string stored =

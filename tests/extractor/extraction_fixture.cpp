@@ -1,6 +1,7 @@
 #include "tests/extractor/extraction_fixture.h"
 
 #include "platform/base/handle.h"
+#include "tests/support/test_files.h"
 
 namespace extractor_tests {
 
@@ -32,7 +33,7 @@ std::string ExtractionTest::Read(const std::string& relative) const {
 }
 
 bool ExtractionTest::Exists(const std::string& relative) const {
-  return GetFileAttributesA(At(relative).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return testing_support::Exists(At(relative));
 }
 
 ::testing::AssertionResult ExtractionTest::Replaceable(const std::string& relative) const {

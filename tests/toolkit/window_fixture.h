@@ -20,29 +20,22 @@ using platform::ControlDescription;
 using platform::ControlKind;
 using platform::WindowDescription;
 
-// Descriptions for tests, field by field.
-constexpr ControlDescription MakeLabel(const char* name, int left, int top, int width, int height,
-                                       const char* text, int fontHeight) {
-  return {name, ControlKind::Label, left, top, width, height, true, text, fontHeight,
-          nullptr, 0, nullptr, nullptr};
-}
+// Descriptions for tests: the program's own constructors, with the fixed
+// places and sizes the tests do not care about filled in.
+using platform::MakeLabel;
 constexpr ControlDescription MakeLink(const char* name, int left, int top, int width, int height,
                                       const char* text, const char* address) {
-  return {name, ControlKind::Hyperlink, left, top, width, height, true, text, 0,
-          address, 0, nullptr, nullptr};
+  return platform::MakeHyperlink(name, left, top, width, height, text, address);
 }
 constexpr ControlDescription MakeTimer(const char* name, int32_t interval,
                                        platform::EventHandler onTick) {
-  return {name, ControlKind::Timer, 300, 8, 26, 26, false, nullptr, 0,
-          nullptr, interval, onTick, nullptr};
+  return platform::MakeTimer(name, 300, 8, 26, 26, interval, onTick);
 }
 constexpr ControlDescription MakeBar(const char* name, int left, int top, int width, int height) {
-  return {name, ControlKind::ProgressBar, left, top, width, height, true, nullptr, 0,
-          nullptr, 0, nullptr, nullptr};
+  return platform::MakeProgressBar(name, left, top, width, height);
 }
 constexpr ControlDescription MakeExtractor(const char* name) {
-  return {name, ControlKind::ArchiveExtractor, 248, 16, 26, 26, false, nullptr, 0,
-          nullptr, 0, nullptr, nullptr};
+  return platform::MakeArchiveExtractor(name, 248, 16, 26, 26, nullptr);
 }
 template <size_t N>
 constexpr WindowDescription MakeWindow(const char* name, const char* title, int width, int height,

@@ -1,6 +1,7 @@
 // What the windows and controls look like once built: frames, sizes,
 // positions, texts, owners, icons and the controls' rectangles.
 #include "tests/support/process_watch.h"
+#include "tests/support/window_checks.h"
 #include "tests/toolkit/window_fixture.h"
 
 #include <commctrl.h>
@@ -47,13 +48,12 @@ void ExpectOuterRect(HWND hwnd, int left, int top, int width, int height) {
   EXPECT_EQ(outer.bottom - outer.top, height);
 }
 
+// The shared fixed frame, and what the toolkit alone can see of it: children
+// clipped, no tool-window frame, the dialog face and the program's icon.
 void ExpectFixedFrame(HWND hwnd) {
-  LONG style = GetWindowLongW(hwnd, GWL_STYLE);
-  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN),
-            WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN);
-  EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
-  LONG extended = GetWindowLongW(hwnd, GWL_EXSTYLE);
-  EXPECT_EQ(extended & (WS_EX_APPWINDOW | WS_EX_TOPMOST | WS_EX_TOOLWINDOW), 0);
+  testing_support::ExpectFixedFrame(hwnd);
+  EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_CLIPCHILDREN);
+  EXPECT_FALSE(GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
   EXPECT_EQ(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
   // The test program carries a "DEFAULT_ICON" of its own.
   EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), 0);
