@@ -7,7 +7,7 @@
 #include "platform/base/read_at.h"
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 
 namespace {
 
@@ -200,5 +200,5 @@ int ArchiveFile::StreamError(voidpf, voidpf stream) {
   return static_cast<ArchiveFile*>(stream)->failed_ ? 1 : 0;
 }
 
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform

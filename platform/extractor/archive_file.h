@@ -11,7 +11,7 @@
 #include "platform/base/handle.h"
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 
 // What every local header, and so every archive we accept, begins with.
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50u;
@@ -106,5 +106,5 @@ struct ZipTraits {
 // An open ZIP reader; its current entry's data, if open, is closed with it.
 using UniqueZip = UniqueResource<ZipTraits>;
 
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include "platform/base/win32.h"
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 
 namespace {
 
@@ -116,5 +116,5 @@ bool CreateDirectoryTree(const std::string& path) {
   return DirectoryExists(full);
 }
 
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform

@@ -4,7 +4,7 @@
 #include <string>
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 
 // Whether a stored entry name names a place inside the target directory and
 // nothing else: no absolute or drive-relative name, no ":" (drives, streams),
@@ -24,5 +24,5 @@ bool DirectoryExists(const std::string& path);
 // afterwards; false as soon as a creation fails.
 bool CreateDirectoryTree(const std::string& path);
 
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include "platform/extractor/extra_field.h"
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 
 namespace {
 
@@ -110,5 +110,5 @@ bool ReadEntryRecord(unzFile zip, const ArchiveFile& archive, EntryRecord* recor
   return true;
 }
 
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform

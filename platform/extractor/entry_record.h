@@ -7,7 +7,7 @@
 #include <string>
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 
 class ArchiveFile;
 
@@ -31,5 +31,5 @@ struct EntryRecord {
 // open.
 bool ReadEntryRecord(unzFile zip, const ArchiveFile& archive, EntryRecord* record);
 
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform

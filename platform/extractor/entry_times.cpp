@@ -4,7 +4,7 @@
 #include "platform/extractor/extra_field.h"
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 
 namespace {
 
@@ -58,5 +58,5 @@ EntryTimes TimesOfEntry(uint32_t dosDateTime, const std::string& localExtra) {
   return times;
 }
 
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include "platform/base/win32.h"
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 
 struct EntryTimes {
   FILETIME creation{}, lastAccess{}, lastWrite{};
@@ -20,5 +20,5 @@ struct EntryTimes {
 // gives no time, unless the block supplies it.
 EntryTimes TimesOfEntry(uint32_t dosDateTime, const std::string& localExtra);
 
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform

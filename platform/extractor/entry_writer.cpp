@@ -5,7 +5,7 @@
 #include "platform/base/handle.h"
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 
 namespace {
 
@@ -104,5 +104,5 @@ bool WriteFileEntry(unzFile zip, const EntryRecord& record, const std::string& p
   return written;
 }
 
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform

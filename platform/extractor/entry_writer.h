@@ -6,7 +6,7 @@
 #include <string>
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 
 struct EntryRecord;
 
@@ -39,5 +39,5 @@ uint32_t CreationAttributes(uint32_t externalAttributes);
 // entry's data in every case.
 bool WriteFileEntry(unzFile zip, const EntryRecord& record, const std::string& path, InUseWait* wait);
 
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform

@@ -3,7 +3,7 @@
 #include "platform/base/little_endian.h"
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 
 bool FindExtraBlock(const std::string& extra, uint32_t tag, size_t* at, size_t* size) {
   size_t block = 0;
@@ -20,5 +20,5 @@ bool FindExtraBlock(const std::string& extra, uint32_t tag, size_t* at, size_t* 
   return false;
 }
 
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform

@@ -6,11 +6,11 @@
 #include <string>
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 
 // The first block tagged `tag` in `extra`: true with the offset and size of its
 // data. A block that would run past the end ends the search.
 bool FindExtraBlock(const std::string& extra, uint32_t tag, size_t* at, size_t* size);
 
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform

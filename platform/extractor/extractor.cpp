@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-using namespace extraction;
+using namespace extractor_detail;
 
 bool IsAbsent(const char* text) { return text == nullptr || *text == '\0'; }
 

@@ -5,7 +5,7 @@
 #include <atomic>
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 namespace {
 
 // Once RunMessageLoop has started, the last window's end posts quit.
@@ -82,10 +82,10 @@ void NoteProgramWindowDestroyed() {
   if (loopRunning && !AnyProgramWindowExists()) PostQuitMessage(0);
 }
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 
 void RunMessageLoop() {
-  using namespace window_internal;
+  using namespace toolkit_detail;
   loopRunning = true;
   if (AnyProgramWindowExists()) {
     MSG message;

@@ -10,7 +10,7 @@ namespace platform {
 void RunMessageLoop();
 
 // Internal to the toolkit from here on.
-namespace window_internal {
+namespace toolkit_detail {
 
 // Closes the active program window when `message` is a fresh press of Esc
 // (not a repeat of a key held down) without Ctrl, Shift or Alt, as its Close
@@ -43,5 +43,5 @@ bool EventsHeld();  // any thread
 // and on the way to a fatal error, whose box keeps dispatching messages.
 void HoldEventsForGood();  // any thread
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

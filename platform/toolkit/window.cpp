@@ -14,7 +14,7 @@
 #include <algorithm>
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 namespace {
 
 constexpr DWORD kFrameStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -120,9 +120,9 @@ ControlState& ResolveControl(const WindowDescription& window, const ControlDescr
 
 }  // namespace
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 
-using namespace window_internal;
+using namespace toolkit_detail;
 
 bool LoadWindow(const WindowDescription& window, const WindowDescription* owner, bool modal) {
   HWND ownerHwnd = nullptr;

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 
 const wchar_t kWindowClassName[] = L"ToolkitWindow";
 
@@ -72,5 +72,5 @@ bool RegisterWindowClass(HINSTANCE instance) {
 
 void UnregisterWindowClass(HINSTANCE instance) { UnregisterClassW(kWindowClassName, instance); }
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

@@ -4,7 +4,7 @@
 #include "platform/base/win32.h"
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 
 extern const wchar_t kWindowClassName[];
 
@@ -15,5 +15,5 @@ extern const wchar_t kWindowClassName[];
 bool RegisterWindowClass(HINSTANCE instance);
 void UnregisterWindowClass(HINSTANCE instance);
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 namespace {
 
 struct IconTraits {
@@ -134,9 +134,9 @@ HWND ControlHandle(const WindowDescription& window, const ControlDescription& co
 
 HICON LargeIcon() { return TheRegistry().largeIcon.get(); }
 HICON SmallIcon() { return TheRegistry().smallIcon.get(); }
-}  // namespace window_internal
+}  // namespace toolkit_detail
 
-using namespace window_internal;
+using namespace toolkit_detail;
 
 bool RegisterWindowDescriptions(const WindowDescription* const* windows, int count) {
   if (count < 0 || (count > 0 && windows == nullptr)) return false;

@@ -33,7 +33,7 @@ bool ControlExists(const WindowDescription& window, const ControlDescription& co
 // Shuts the window layer down at the end of the program (icons, classes).
 void ShutdownWindows();
 
-namespace window_internal {
+namespace toolkit_detail {
 
 // What a control of a loaded window holds at run time.
 struct ControlState {
@@ -80,5 +80,5 @@ HWND ControlHandle(const WindowDescription& window, const ControlDescription& co
 HICON LargeIcon();
 HICON SmallIcon();
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

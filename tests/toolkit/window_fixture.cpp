@@ -29,11 +29,11 @@ void WindowTest::TearDown() {
 }
 
 HWND Handle(const WindowDescription& window) {
-  return platform::window_internal::WindowHandle(window);
+  return platform::toolkit_detail::WindowHandle(window);
 }
 
 HWND Handle(const WindowDescription& window, const ControlDescription& control) {
-  return platform::window_internal::ControlHandle(window, control);
+  return platform::toolkit_detail::ControlHandle(window, control);
 }
 
 void PumpFor(DWORD milliseconds) {

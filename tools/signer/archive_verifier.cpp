@@ -12,7 +12,7 @@ VerifyStatus VerifyArchive(const std::string& path, const uint8_t publicKey[64],
   InstallationStop unused;
   if (stop == nullptr) stop = &unused;
   // Opened, looked at and read in the order the updater's installation uses.
-  platform::extraction::ArchiveFile archive;
+  platform::extractor_detail::ArchiveFile archive;
   if (!archive.Open(path.c_str())) return VerifyStatus::kCannotOpen;
   if (!PassesStartCheck(archive, stop)) return VerifyStatus::kWouldNotInstall;
   if (!platform::VerifyArchiveSignature(archive.handle(), publicKey)) {

@@ -11,8 +11,8 @@ namespace update_signer {
 
 namespace {
 
-using platform::extraction::ArchiveFile;
-using platform::extraction::UniqueZip;
+using platform::extractor_detail::ArchiveFile;
+using platform::extractor_detail::UniqueZip;
 
 constexpr uint32_t kFlagEncrypted = 0x0001;
 constexpr uint32_t kMethodStored = 0;
@@ -82,7 +82,7 @@ bool PassesStartCheck(ArchiveFile& archive, InstallationStop* stop) {
   std::string reason;
   if (!archive.ReadAt(0, head, sizeof(head))) {
     reason = "the archive is too short to begin with an entry";
-  } else if (platform::ReadLe32(head) != platform::extraction::kLocalHeaderSignature) {
+  } else if (platform::ReadLe32(head) != platform::extractor_detail::kLocalHeaderSignature) {
     reason = "the archive does not begin with an entry's local header (other bytes come first)";
   } else if (platform::ReadLe16(head + 26) == 0) {
     reason = "the entry that begins the archive has an empty name";
@@ -107,12 +107,12 @@ bool EveryEntryPasses(ArchiveFile& archive, InstallationStop* stop) {
     if (moved != UNZ_OK || !CurrentEntry(zip.get(), &info, &name)) {
       return Stop(stop, index, "", "its central directory record cannot be read");
     }
-    platform::extraction::EntryRecord record;
-    if (!platform::extraction::ReadEntryRecord(zip.get(), archive, &record)) {
+    platform::extractor_detail::EntryRecord record;
+    if (!platform::extractor_detail::ReadEntryRecord(zip.get(), archive, &record)) {
       return Stop(stop, index, name, WhyRecordRefused(info));
     }
     unzCloseCurrentFile(zip.get());
-    if (!platform::extraction::IsContainedEntryName(record.name)) {
+    if (!platform::extractor_detail::IsContainedEntryName(record.name)) {
       return Stop(stop, index, record.name,
                   "the updater refuses its name (it leads out of the program directory, or names a "
                   "drive, a device, a stream or a part that Windows would trim)");

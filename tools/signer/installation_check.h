@@ -10,9 +10,9 @@
 #include <string>
 
 namespace platform {
-namespace extraction {
+namespace extractor_detail {
 class ArchiveFile;
-}  // namespace extraction
+}  // namespace extractor_detail
 }  // namespace platform
 
 namespace update_signer {
@@ -26,12 +26,12 @@ struct InstallationStop {
 
 // The updater's look at the first bytes of the archive, made before its
 // signature check. False, with `stop` filled in, when it refuses them.
-bool PassesStartCheck(platform::extraction::ArchiveFile& archive, InstallationStop* stop);
+bool PassesStartCheck(platform::extractor_detail::ArchiveFile& archive, InstallationStop* stop);
 
 // Reads the archive's central directory, then each entry's record and checks
 // its name, as the extraction does before it writes the entry. False, with
 // `stop` filled in, at the first entry the extraction would stop at.
-bool EveryEntryPasses(platform::extraction::ArchiveFile& archive, InstallationStop* stop);
+bool EveryEntryPasses(platform::extractor_detail::ArchiveFile& archive, InstallationStop* stop);
 
 // Both checks on the archive at `path`; false also when it cannot be opened.
 bool CheckInstallation(const std::string& path, InstallationStop* stop);

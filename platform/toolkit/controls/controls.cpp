@@ -8,7 +8,7 @@
 #include "platform/toolkit/window.h"
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 namespace {
 
 const ControlClass* const kClasses[] = {&kLabelClass, &kHyperlinkClass, &kTimerClass,
@@ -61,5 +61,5 @@ std::wstring WindowText(HWND hwnd) {
   return text;
 }
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

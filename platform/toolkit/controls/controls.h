@@ -16,7 +16,7 @@ namespace platform {
 
 struct ControlDescription;
 
-namespace window_internal {
+namespace toolkit_detail {
 
 // A control kind's own window class.
 struct ControlClass {
@@ -44,5 +44,5 @@ void StoreDescription(HWND control, LPARAM createStruct);
 // The window text of `hwnd`, which a control paints as its caption.
 std::wstring WindowText(HWND hwnd);
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

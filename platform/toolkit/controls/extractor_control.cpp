@@ -26,7 +26,7 @@ int32_t ExtractArchive(const WindowDescription& window, const ControlDescription
                         check);
 }
 
-namespace window_internal {
+namespace toolkit_detail {
 
 const ControlClass kExtractorClass{L"ToolkitArchiveExtractor", DefWindowProcW, IDC_ARROW};
 
@@ -34,5 +34,5 @@ HWND CreateExtractorControl(HWND parent, const ControlDescription& control) {
   return CreateChildControl(parent, control, kExtractorClass.name, 0, 0);
 }
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

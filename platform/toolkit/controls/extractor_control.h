@@ -18,7 +18,7 @@ int32_t ExtractArchive(const WindowDescription& window, const ControlDescription
                        ArchiveCheck check = nullptr);
 
 // Internal to the toolkit.
-namespace window_internal {
+namespace toolkit_detail {
 
 extern const ControlClass kExtractorClass;
 
@@ -26,5 +26,5 @@ extern const ControlClass kExtractorClass;
 // extractor's control exists as a system window.
 HWND CreateExtractorControl(HWND parent, const ControlDescription& control);
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

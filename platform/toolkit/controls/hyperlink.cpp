@@ -13,7 +13,7 @@
 #include <string>
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 namespace {
 
 constexpr COLORREF kNormalColour = RGB(0, 0, 255);
@@ -184,5 +184,5 @@ HWND CreateHyperlink(HWND parent, const ControlDescription& control) {
   return CreateChildControl(parent, control, kHyperlinkClass.name, 0, 0);
 }
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

@@ -3,12 +3,12 @@
 #include "platform/toolkit/controls/controls.h"
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 
 extern const ControlClass kHyperlinkClass;
 
 // Opens its address through the shell when pressed; see hyperlink.cpp.
 HWND CreateHyperlink(HWND parent, const ControlDescription& control);
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

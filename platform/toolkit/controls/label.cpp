@@ -6,7 +6,7 @@
 #include "platform/toolkit/window.h"
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 namespace {
 
 void PaintLabel(HWND label, HDC dc) {
@@ -65,5 +65,5 @@ HWND CreateLabel(HWND parent, const ControlDescription& control) {
   return CreateChildControl(parent, control, kLabelClass.name, 0, 0);
 }
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

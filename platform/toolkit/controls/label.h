@@ -3,7 +3,7 @@
 #include "platform/toolkit/controls/controls.h"
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 
 extern const ControlClass kLabelClass;
 
@@ -11,5 +11,5 @@ extern const ControlClass kLabelClass;
 // centred, in a font of the described height made at each paint.
 HWND CreateLabel(HWND parent, const ControlDescription& control);
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 
 HWND CreateProgressBar(HWND parent, const ControlDescription& control) {
   // Horizontal and not smooth: the class's default styles.
@@ -23,5 +23,5 @@ void ShowProgressPosition(HWND bar, int32_t position) {
   SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(std::clamp(position, 0, 100)), 0);
 }
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

@@ -8,12 +8,12 @@ namespace platform {
 
 struct ControlDescription;
 
-namespace window_internal {
+namespace toolkit_detail {
 
 // The common progress bar, range 0..100 at position 0.
 HWND CreateProgressBar(HWND parent, const ControlDescription& control);
 // Shows `position` limited to the bar's range.
 void ShowProgressPosition(HWND bar, int32_t position);
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

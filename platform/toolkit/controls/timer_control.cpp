@@ -6,7 +6,7 @@
 #include "platform/toolkit/window.h"
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 namespace {
 
 constexpr UINT_PTR kTickTimer = 1;
@@ -49,5 +49,5 @@ void RestartTimer(HWND timer, int32_t interval) {
   if (interval > 0) SetTimer(timer, kTickTimer, static_cast<UINT>(interval), nullptr);
 }
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

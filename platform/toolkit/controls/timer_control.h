@@ -6,7 +6,7 @@
 #include <cstdint>
 
 namespace platform {
-namespace window_internal {
+namespace toolkit_detail {
 
 extern const ControlClass kTimerClass;
 
@@ -16,5 +16,5 @@ HWND CreateTimerControl(HWND parent, const ControlDescription& control);
 // Stops the timer and, when `interval` is above 0, starts it again with it.
 void RestartTimer(HWND timer, int32_t interval);
 
-}  // namespace window_internal
+}  // namespace toolkit_detail
 }  // namespace platform

@@ -83,7 +83,7 @@ void ShutDownServices() {
 // the end (OleUninitialize, a wait for a callback) may dispatch messages while
 // windows and their timers still exist: no event reaches the program again.
 void BeginTheEnd() {
-  window_internal::HoldEventsForGood();
+  toolkit_detail::HoldEventsForGood();
   std::lock_guard<std::mutex> lock(g_callbackMutex);
   g_ending = true;
 }
@@ -160,7 +160,7 @@ void EndProgram(int32_t exitCode) {
 
 void FatalError(const char* message) {
   // The error box dispatches messages; no handler may run behind it.
-  window_internal::HoldEventsForGood();
+  toolkit_detail::HoldEventsForGood();
   // Made in fixed buffers: the error may be that no memory is left.
   char thread[32] = "界面线程";
   if (!OnUserInterfaceThread()) {
