@@ -9,11 +9,11 @@ namespace toolkit_detail {
 namespace {
 
 // Once RunMessageLoop has started, the last window's end posts quit.
-bool loopRunning = false;  // user-interface thread only
-int modalLoops = 0;        // user-interface thread only
+bool g_loopRunning = false;  // user-interface thread only
+int g_modalLoops = 0;        // user-interface thread only
 // Read by event sources on any thread, changed by the user-interface thread
 // and by the way to a fatal error on any thread.
-std::atomic<int> eventHolds{0};
+std::atomic<int> g_eventHolds{0};
 
 // The waiting messages are finite; the bound only guards against a window
 // that keeps asking to be painted.
@@ -26,10 +26,10 @@ constexpr LPARAM kKeyWasDown = LPARAM{1} << 30;
 
 }  // namespace
 
-EventHold::EventHold() { ++eventHolds; }
-EventHold::~EventHold() { --eventHolds; }
-bool EventsHeld() { return eventHolds.load() > 0; }
-void HoldEventsForGood() { ++eventHolds; }
+EventHold::EventHold() { ++g_eventHolds; }
+EventHold::~EventHold() { --g_eventHolds; }
+bool EventsHeld() { return g_eventHolds.load() > 0; }
+void HoldEventsForGood() { ++g_eventHolds; }
 
 bool HandleCloseKey(const MSG& message) {
   if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE) return false;
@@ -59,7 +59,7 @@ void DispatchWaitingMessages() {
 }
 
 void RunModalLoop(HWND window) {
-  ++modalLoops;
+  ++g_modalLoops;
   MSG message;
   while (IsWindow(window)) {
     BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -72,21 +72,21 @@ void RunModalLoop(HWND window) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  --modalLoops;
+  --g_modalLoops;
 }
 
 void NoteProgramWindowDestroyed() {
   // A window may end inside GetMessage (a message sent from another thread);
   // the modal loop then needs a message to see it.
-  if (modalLoops > 0) PostMessageW(nullptr, WM_NULL, 0, 0);
-  if (loopRunning && !AnyProgramWindowExists()) PostQuitMessage(0);
+  if (g_modalLoops > 0) PostMessageW(nullptr, WM_NULL, 0, 0);
+  if (g_loopRunning && !AnyProgramWindowExists()) PostQuitMessage(0);
 }
 
 }  // namespace toolkit_detail
 
 void RunMessageLoop() {
   using namespace toolkit_detail;
-  loopRunning = true;
+  g_loopRunning = true;
   if (AnyProgramWindowExists()) {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -97,7 +97,7 @@ void RunMessageLoop() {
   }
   // Nothing runs windows after the loop in the program; tests load windows
   // again and must not get a stray quit.
-  loopRunning = false;
+  g_loopRunning = false;
 }
 
 }  // namespace platform
