@@ -22,7 +22,9 @@
 
 namespace platform::download_detail {
 
-enum : int32_t { kLogInfo = 0, kLogError = 3 };
+// Levels of the log lines a task writes.
+constexpr int32_t kLogInfo = 0;
+constexpr int32_t kLogError = 3;
 
 // TaskParam as the task keeps it: texts copied without CR and LF.
 struct TaskConfig {

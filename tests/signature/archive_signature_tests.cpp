@@ -34,7 +34,7 @@ Shared* shared = nullptr;
 std::string SignedWith(const std::string& unsignedZip, const SigningKey& key) {
   const std::string path = shared->dir.file("sign.zip");
   WriteFileBytes(path, unsignedZip);
-  EXPECT_EQ(update_signer::SignStatus::kSigned, update_signer::SignArchive(path, key));
+  EXPECT_EQ(update_signer::SignStatus::Signed, update_signer::SignArchive(path, key));
   return ReadFileBytes(path);
 }
 

@@ -47,11 +47,11 @@ TEST(SignatureSigner, RefusesWhatItCannotSignAndLeavesItUntouched) {
     std::string bytes;
     SignStatus expected;
   } cases[] = {
-      {"text", "this is not an archive\n", SignStatus::kNotZip},
-      {"empty", "", SignStatus::kNotZip},
-      {"cut short", plain.substr(0, plain.size() - 5), SignStatus::kNotZip},
-      {"broken central directory", brokenDirectory, SignStatus::kNotZip},
-      {"foreign comment", PlainArchive(dir, "release notes"), SignStatus::kForeignComment},
+      {"text", "this is not an archive\n", SignStatus::NotZip},
+      {"empty", "", SignStatus::NotZip},
+      {"cut short", plain.substr(0, plain.size() - 5), SignStatus::NotZip},
+      {"broken central directory", brokenDirectory, SignStatus::NotZip},
+      {"foreign comment", PlainArchive(dir, "release notes"), SignStatus::ForeignComment},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,7 +60,7 @@ TEST(SignatureSigner, RefusesWhatItCannotSignAndLeavesItUntouched) {
     EXPECT_EQ(c.expected, SignArchive(path, key));
     EXPECT_EQ(c.bytes, ReadFileBytes(path));
   }
-  EXPECT_EQ(SignStatus::kCannotOpen, SignArchive(dir.file("missing.zip"), key));
+  EXPECT_EQ(SignStatus::CannotOpen, SignArchive(dir.file("missing.zip"), key));
 }
 
 TEST(SignatureSigner, SigningAgainReplacesOurBlockAndKeepsEveryEntryReadable) {
@@ -72,9 +72,9 @@ TEST(SignatureSigner, SigningAgainReplacesOurBlockAndKeepsEveryEntryReadable) {
   WriteTestArchive(path);
   const size_t plainSize = ReadFileBytes(path).size();
 
-  ASSERT_EQ(SignStatus::kSigned, SignArchive(path, first));
+  ASSERT_EQ(SignStatus::Signed, SignArchive(path, first));
   EXPECT_EQ(plainSize + block::kBlockSize, ReadFileBytes(path).size());
-  ASSERT_EQ(SignStatus::kResigned, SignArchive(path, second));
+  ASSERT_EQ(SignStatus::Resigned, SignArchive(path, second));
   EXPECT_EQ(plainSize + block::kBlockSize, ReadFileBytes(path).size());
   EXPECT_TRUE(VerifyFile(path, second.publicKey));
   EXPECT_FALSE(VerifyFile(path, first.publicKey));
@@ -172,7 +172,7 @@ TEST(SignatureSigner, SignAndVerifyRefuseWhatTheUpdaterWouldNotInstallNamingTheE
     const std::string path = dir.file("target.zip");
     WriteFileBytes(path, c.bytes);
     InstallationStop signStop;
-    EXPECT_EQ(SignStatus::kWouldNotInstall, SignArchive(path, key, &signStop));
+    EXPECT_EQ(SignStatus::WouldNotInstall, SignArchive(path, key, &signStop));
     EXPECT_EQ(c.bytes, ReadFileBytes(path));
     EXPECT_EQ(c.index, signStop.index);
     EXPECT_EQ(c.entry, signStop.name);
@@ -181,7 +181,7 @@ TEST(SignatureSigner, SignAndVerifyRefuseWhatTheUpdaterWouldNotInstallNamingTheE
     WriteFileBytes(path, SignedRegardless(c.bytes, key));
     ASSERT_TRUE(VerifyFile(path, key.publicKey)) << "the signature itself must be valid";
     InstallationStop verifyStop;
-    EXPECT_EQ(VerifyStatus::kWouldNotInstall, VerifyArchive(path, key.publicKey, &verifyStop));
+    EXPECT_EQ(VerifyStatus::WouldNotInstall, VerifyArchive(path, key.publicKey, &verifyStop));
     EXPECT_EQ(c.index, verifyStop.index);
     EXPECT_EQ(c.entry, verifyStop.name);
     EXPECT_EQ(signStop.reason, verifyStop.reason);
@@ -189,12 +189,12 @@ TEST(SignatureSigner, SignAndVerifyRefuseWhatTheUpdaterWouldNotInstallNamingTheE
 
   const std::string path = dir.file("good.zip");
   WriteFileBytes(path, good);
-  EXPECT_EQ(VerifyStatus::kNoBlock, VerifyArchive(path, key.publicKey));
-  ASSERT_EQ(SignStatus::kSigned, SignArchive(path, key));
-  EXPECT_EQ(VerifyStatus::kValid, VerifyArchive(path, key.publicKey));
+  EXPECT_EQ(VerifyStatus::NoBlock, VerifyArchive(path, key.publicKey));
+  ASSERT_EQ(SignStatus::Signed, SignArchive(path, key));
+  EXPECT_EQ(VerifyStatus::Valid, VerifyArchive(path, key.publicKey));
   SigningKey other;
   MakeKey(other);
-  EXPECT_EQ(VerifyStatus::kInvalidSignature, VerifyArchive(path, other.publicKey));
+  EXPECT_EQ(VerifyStatus::InvalidSignature, VerifyArchive(path, other.publicKey));
 }
 
 TEST(SignatureSigner, RefusesAKeyWhosePublicHalfIsAnotherKeys) {
@@ -206,7 +206,7 @@ TEST(SignatureSigner, RefusesAKeyWhosePublicHalfIsAnotherKeys) {
   const std::string path = dir.file("update.zip");
   WriteTestArchive(path);
   const std::string before = ReadFileBytes(path);
-  EXPECT_EQ(SignStatus::kKeyUnusable, SignArchive(path, key));
+  EXPECT_EQ(SignStatus::KeyUnusable, SignArchive(path, key));
   EXPECT_EQ(before, ReadFileBytes(path));
 }
 
@@ -216,15 +216,15 @@ TEST(SignatureKeyFile, RoundTripsAndIsNeverOverwritten) {
   MakeKey(key);
   MakeKey(other);
   const std::string path = dir.file("maker.key");
-  ASSERT_EQ(update_signer::KeyFileStatus::kOk, update_signer::WriteNewKeyFile(path, key));
+  ASSERT_EQ(update_signer::KeyFileStatus::Ok, update_signer::WriteNewKeyFile(path, key));
   const std::string text = ReadFileBytes(path);
-  EXPECT_EQ(update_signer::KeyFileStatus::kExists, update_signer::WriteNewKeyFile(path, other));
+  EXPECT_EQ(update_signer::KeyFileStatus::Exists, update_signer::WriteNewKeyFile(path, other));
   EXPECT_EQ(text, ReadFileBytes(path));
 
-  ASSERT_EQ(update_signer::KeyFileStatus::kOk, update_signer::ReadKeyFile(path, read));
+  ASSERT_EQ(update_signer::KeyFileStatus::Ok, update_signer::ReadKeyFile(path, read));
   EXPECT_EQ(0, std::memcmp(key.publicKey, read.publicKey, sizeof(key.publicKey)));
   EXPECT_EQ(0, std::memcmp(key.secret, read.secret, sizeof(key.secret)));
-  EXPECT_EQ(update_signer::KeyFileStatus::kMissing,
+  EXPECT_EQ(update_signer::KeyFileStatus::Missing,
             update_signer::ReadKeyFile(dir.file("none.key"), read));
 }
 

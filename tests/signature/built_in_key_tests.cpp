@@ -32,7 +32,7 @@ TEST(SignatureBuiltInKey, RefusesAnArchiveSignedByAnotherKey) {
   MakeKey(key);
   const std::string path = dir.file("pakron.zip");
   WriteTestArchive(path);
-  ASSERT_EQ(update_signer::SignStatus::kSigned, update_signer::SignArchive(path, key));
+  ASSERT_EQ(update_signer::SignStatus::Signed, update_signer::SignArchive(path, key));
   ASSERT_TRUE(VerifyFile(path, key.publicKey));
   EXPECT_FALSE(VerifyWithBuiltInKey(path));
 }
@@ -51,7 +51,7 @@ TEST(SignatureBuiltInKey, AcceptsAnArchiveSignedByTheBuiltInKeysOwner) {
   const char* keyPath = std::getenv("UPDATE_SIGNING_KEY");
   if (!keyPath || !*keyPath) FAIL_OR_SKIP() << "UPDATE_SIGNING_KEY names no key file";
   SigningKey key;
-  ASSERT_EQ(update_signer::KeyFileStatus::kOk, update_signer::ReadKeyFile(keyPath, key));
+  ASSERT_EQ(update_signer::KeyFileStatus::Ok, update_signer::ReadKeyFile(keyPath, key));
   std::string configured = UPDATE_PUBLIC_KEY_HEX;
   std::transform(configured.begin(), configured.end(), configured.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -62,7 +62,7 @@ TEST(SignatureBuiltInKey, AcceptsAnArchiveSignedByTheBuiltInKeysOwner) {
   TempDir dir;
   const std::string path = dir.file("pakron.zip");
   WriteTestArchive(path);
-  ASSERT_EQ(update_signer::SignStatus::kSigned, update_signer::SignArchive(path, key));
+  ASSERT_EQ(update_signer::SignStatus::Signed, update_signer::SignArchive(path, key));
   EXPECT_TRUE(VerifyWithBuiltInKey(path));
   std::string bytes = testing_support::ReadFileBytes(path);
   bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x40);

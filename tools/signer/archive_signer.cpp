@@ -67,26 +67,26 @@ bool WriteAt(HANDLE file, uint64_t offset, const void* data, DWORD size) {
 }  // namespace
 
 SignStatus SignArchive(const std::string& path, const SigningKey& key, InstallationStop* stop) {
-  if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return SignStatus::kCannotOpen;
-  if (!CentralDirectoryWalks(path)) return SignStatus::kNotZip;
+  if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return SignStatus::CannotOpen;
+  if (!CentralDirectoryWalks(path)) return SignStatus::NotZip;
   // Signed, it would reach every user and install nothing, or only a part.
   InstallationStop unused;
-  if (!CheckInstallation(path, stop != nullptr ? stop : &unused)) return SignStatus::kWouldNotInstall;
+  if (!CheckInstallation(path, stop != nullptr ? stop : &unused)) return SignStatus::WouldNotInstall;
 
   platform::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return SignStatus::kCannotOpen;
+  if (!file) return SignStatus::CannotOpen;
   uint64_t size = 0;
   uint64_t record = 0;
   uint16_t commentLength = 0;
   std::vector<uint8_t> comment;
   if (!platform::FileSize(file.get(), size) ||
       !FindEndRecord(file.get(), size, record, commentLength, comment)) {
-    return SignStatus::kNotZip;
+    return SignStatus::NotZip;
   }
   const bool ours = commentLength == block::kBlockSize &&
                     std::memcmp(comment.data(), block::kMagic, sizeof(block::kMagic)) == 0;
-  if (commentLength != 0 && !ours) return SignStatus::kForeignComment;
+  if (commentLength != 0 && !ours) return SignStatus::ForeignComment;
 
   // The new end of the file: the comment length, then the block.
   uint8_t newEnd[2 + block::kBlockSize];
@@ -98,18 +98,18 @@ SignStatus SignArchive(const std::string& path, const SigningKey& key, Installat
   hash.UpdateFromFile(file.get(), 0, record + block::kEocdCommentLengthOffset);
   hash.Update(newEnd, 2 + block::kHeaderSize);
   uint8_t digest[platform::Sha256::kDigestSize];
-  if (!hash.Finish(digest)) return SignStatus::kWriteFailed;
+  if (!hash.Finish(digest)) return SignStatus::WriteFailed;
 
   const platform::P256PublicKey publicKey = platform::ImportP256PublicKey(key.publicKey);
   bool made = false;
   for (int attempt = 0; attempt < kSignAttempts && !made; ++attempt) {
-    if (!SignDigest(key, digest, signature)) return SignStatus::kKeyUnusable;
+    if (!SignDigest(key, digest, signature)) return SignStatus::KeyUnusable;
     made = !block::ContainsEocdMagic(newEnd + 2, block::kBlockSize);
   }
   // A key file whose public half does not belong to its secret signs without
   // complaint; catch it before the archive is touched.
   if (!made || !platform::VerifyP256Digest(publicKey, digest, signature)) {
-    return SignStatus::kKeyUnusable;
+    return SignStatus::KeyUnusable;
   }
 
   const uint64_t newSize = record + block::kEocdSize + block::kBlockSize;
@@ -119,28 +119,28 @@ SignStatus SignArchive(const std::string& path, const SigningKey& key, Installat
       !::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file.get()) ||
       !::FlushFileBuffers(file.get()) ||
       !platform::VerifyArchiveSignature(file.get(), key.publicKey)) {
-    return SignStatus::kWriteFailed;
+    return SignStatus::WriteFailed;
   }
-  return ours ? SignStatus::kResigned : SignStatus::kSigned;
+  return ours ? SignStatus::Resigned : SignStatus::Signed;
 }
 
 const char* DescribeSignStatus(SignStatus status) {
   switch (status) {
-    case SignStatus::kSigned:
+    case SignStatus::Signed:
       return "signed";
-    case SignStatus::kResigned:
+    case SignStatus::Resigned:
       return "signed again (the earlier signature was replaced)";
-    case SignStatus::kCannotOpen:
+    case SignStatus::CannotOpen:
       return "cannot open the archive for exclusive reading and writing";
-    case SignStatus::kNotZip:
+    case SignStatus::NotZip:
       return "not a ZIP archive (no readable end record and central directory)";
-    case SignStatus::kForeignComment:
+    case SignStatus::ForeignComment:
       return "the archive has a comment of its own; remove it (for example zip -z) and sign again";
-    case SignStatus::kWouldNotInstall:
+    case SignStatus::WouldNotInstall:
       return "the updater would not install it";
-    case SignStatus::kKeyUnusable:
+    case SignStatus::KeyUnusable:
       return "the key cannot sign: the key file is damaged";
-    case SignStatus::kWriteFailed:
+    case SignStatus::WriteFailed:
       return "the signature could not be written and checked";
   }
   return "unknown result";

@@ -16,18 +16,18 @@
 namespace update_signer {
 
 enum class SignStatus {
-  kSigned,          // had no comment; now signed
-  kResigned,        // an earlier block of ours was replaced
-  kCannotOpen,      // missing, or no exclusive read/write access
-  kNotZip,          // no end-of-central-directory record ending the file, or
+  Signed,          // had no comment; now signed
+  Resigned,        // an earlier block of ours was replaced
+  CannotOpen,      // missing, or no exclusive read/write access
+  NotZip,          // no end-of-central-directory record ending the file, or
                     // a central directory that minizip cannot walk
-  kForeignComment,  // the archive has a comment that is not ours
-  kWouldNotInstall,  // the updater would stop at an entry (see `stop`)
-  kKeyUnusable,     // CNG refused the key, or its halves do not match
-  kWriteFailed,     // the file could not be written or reads back unsigned
+  ForeignComment,  // the archive has a comment that is not ours
+  WouldNotInstall,  // the updater would stop at an entry (see `stop`)
+  KeyUnusable,     // CNG refused the key, or its halves do not match
+  WriteFailed,     // the file could not be written or reads back unsigned
 };
 
-// `stop`, when given, says where the updater would stop for kWouldNotInstall.
+// `stop`, when given, says where the updater would stop for WouldNotInstall.
 SignStatus SignArchive(const std::string& path, const SigningKey& key,
                        InstallationStop* stop = nullptr);
 

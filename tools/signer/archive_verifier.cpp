@@ -13,8 +13,8 @@ VerifyStatus VerifyArchive(const std::string& path, const uint8_t publicKey[64],
   if (stop == nullptr) stop = &unused;
   // Opened, looked at and read in the order the updater's installation uses.
   platform::extractor_detail::ArchiveFile archive;
-  if (!archive.Open(path.c_str())) return VerifyStatus::kCannotOpen;
-  if (!PassesStartCheck(archive, stop)) return VerifyStatus::kWouldNotInstall;
+  if (!archive.Open(path.c_str())) return VerifyStatus::CannotOpen;
+  if (!PassesStartCheck(archive, stop)) return VerifyStatus::WouldNotInstall;
   if (!platform::VerifyArchiveSignature(archive.handle(), publicKey)) {
     // Tell the maker which half failed: the layout or the cryptography.
     namespace block = platform::signature_block;
@@ -23,23 +23,23 @@ VerifyStatus VerifyArchive(const std::string& path, const uint8_t publicKey[64],
     const bool laidOut = platform::FileSize(archive.handle(), size) && size >= block::kTailSize &&
                          archive.ReadAt(size - block::kTailSize, tail, sizeof(tail)) &&
                          block::IsSignedTail(tail);
-    return laidOut ? VerifyStatus::kInvalidSignature : VerifyStatus::kNoBlock;
+    return laidOut ? VerifyStatus::InvalidSignature : VerifyStatus::NoBlock;
   }
-  if (!EveryEntryPasses(archive, stop)) return VerifyStatus::kWouldNotInstall;
-  return VerifyStatus::kValid;
+  if (!EveryEntryPasses(archive, stop)) return VerifyStatus::WouldNotInstall;
+  return VerifyStatus::Valid;
 }
 
 const char* DescribeVerifyStatus(VerifyStatus status) {
   switch (status) {
-    case VerifyStatus::kValid:
+    case VerifyStatus::Valid:
       return "signature valid, and every entry passes the updater's checks";
-    case VerifyStatus::kCannotOpen:
+    case VerifyStatus::CannotOpen:
       return "cannot open";
-    case VerifyStatus::kWouldNotInstall:
+    case VerifyStatus::WouldNotInstall:
       return "the updater would not install it";
-    case VerifyStatus::kNoBlock:
+    case VerifyStatus::NoBlock:
       return "no signature block of ours at the end of the archive";
-    case VerifyStatus::kInvalidSignature:
+    case VerifyStatus::InvalidSignature:
       return "signature invalid (another key, or the archive was changed)";
   }
   return "unknown result";

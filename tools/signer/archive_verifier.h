@@ -11,16 +11,16 @@
 namespace update_signer {
 
 enum class VerifyStatus {
-  kValid,             // signed by the key, and every entry passes
-  kCannotOpen,        // missing, or held open for writing
-  kWouldNotInstall,   // the updater would stop at an entry (see `stop`)
-  kNoBlock,           // no signature block of ours ends the file
-  kInvalidSignature,  // a block of ours, but not a valid signature by the key
+  Valid,             // signed by the key, and every entry passes
+  CannotOpen,        // missing, or held open for writing
+  WouldNotInstall,   // the updater would stop at an entry (see `stop`)
+  NoBlock,           // no signature block of ours ends the file
+  InvalidSignature,  // a block of ours, but not a valid signature by the key
 };
 
 // Checks the archive at `path` against `publicKey` (X then Y, 32 bytes each,
 // big-endian). `stop`, when given, says where the updater would stop for
-// kWouldNotInstall.
+// WouldNotInstall.
 VerifyStatus VerifyArchive(const std::string& path, const uint8_t publicKey[64],
                            InstallationStop* stop = nullptr);
 

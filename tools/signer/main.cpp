@@ -41,12 +41,12 @@ void PrintPublicKey(const SigningKey& key) {
 
 bool LoadKey(const std::string& path, SigningKey& key, std::string& problem) {
   switch (ReadKeyFile(path, key)) {
-    case KeyFileStatus::kOk:
+    case KeyFileStatus::Ok:
       return true;
-    case KeyFileStatus::kMissing:
+    case KeyFileStatus::Missing:
       problem = path + ": no such key file";
       return false;
-    case KeyFileStatus::kMalformed:
+    case KeyFileStatus::Malformed:
       problem = path + ": not a signing key file";
       return false;
     default:
@@ -59,10 +59,10 @@ int Keygen(const std::string& keyPath) {
   SigningKey key;
   if (!GenerateSigningKey(key)) return Fail("the system cannot make a P-256 key pair");
   switch (WriteNewKeyFile(keyPath, key)) {
-    case KeyFileStatus::kOk:
+    case KeyFileStatus::Ok:
       PrintPublicKey(key);
       return kOk;
-    case KeyFileStatus::kExists:
+    case KeyFileStatus::Exists:
       return Fail(keyPath + ": exists already; an existing key is never overwritten");
     default:
       return Fail(keyPath + ": cannot create the key file");
@@ -83,10 +83,10 @@ int Sign(const std::string& keyPath, const std::string& archive) {
   if (!LoadKey(keyPath, key, problem)) return Fail(problem);
   InstallationStop stop;
   const SignStatus status = SignArchive(archive, key, &stop);
-  if (status == SignStatus::kWouldNotInstall) {
+  if (status == SignStatus::WouldNotInstall) {
     return Fail(archive + ": " + DescribeSignStatus(status) + ": " + DescribeStop(stop));
   }
-  if (status != SignStatus::kSigned && status != SignStatus::kResigned) {
+  if (status != SignStatus::Signed && status != SignStatus::Resigned) {
     return Fail(archive + ": " + DescribeSignStatus(status));
   }
   std::printf("%s: %s\n", archive.c_str(), DescribeSignStatus(status));
@@ -100,10 +100,10 @@ int Verify(const std::string& publicKeyHex, const std::string& archive) {
   }
   InstallationStop stop;
   const VerifyStatus status = VerifyArchive(archive, publicKey, &stop);
-  if (status == VerifyStatus::kWouldNotInstall) {
+  if (status == VerifyStatus::WouldNotInstall) {
     return Fail(archive + ": " + DescribeVerifyStatus(status) + ": " + DescribeStop(stop));
   }
-  if (status != VerifyStatus::kValid) return Fail(archive + ": " + DescribeVerifyStatus(status));
+  if (status != VerifyStatus::Valid) return Fail(archive + ": " + DescribeVerifyStatus(status));
   std::printf("%s: %s\n", archive.c_str(), DescribeVerifyStatus(status));
   return kOk;
 }

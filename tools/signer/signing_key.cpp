@@ -123,8 +123,8 @@ KeyFileStatus WriteNewKeyFile(const std::string& path, const SigningKey& key) {
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? KeyFileStatus::kExists
-                                                                       : KeyFileStatus::kIoError;
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? KeyFileStatus::Exists
+                                                                       : KeyFileStatus::IoError;
   }
   WipedString text{FormatKeyFile(key)};
   DWORD written = 0;
@@ -133,9 +133,9 @@ KeyFileStatus WriteNewKeyFile(const std::string& path, const SigningKey& key) {
       written != text.text.size() || !::FlushFileBuffers(file.get())) {
     file.reset();
     ::DeleteFileA(path.c_str());
-    return KeyFileStatus::kIoError;
+    return KeyFileStatus::IoError;
   }
-  return KeyFileStatus::kOk;
+  return KeyFileStatus::Ok;
 }
 
 KeyFileStatus ReadKeyFile(const std::string& path, SigningKey& key) {
@@ -143,8 +143,8 @@ KeyFileStatus ReadKeyFile(const std::string& path, SigningKey& key) {
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? KeyFileStatus::kMissing
-                                                                          : KeyFileStatus::kIoError;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? KeyFileStatus::Missing
+                                                                          : KeyFileStatus::IoError;
   }
   // A key file is a few hundred bytes; anything large is not one.
   WipedString text;
@@ -152,11 +152,11 @@ KeyFileStatus ReadKeyFile(const std::string& path, SigningKey& key) {
   DWORD read = 0;
   if (!::ReadFile(file.get(), &text.text[0], static_cast<DWORD>(text.text.size()), &read,
                   nullptr)) {
-    return KeyFileStatus::kIoError;
+    return KeyFileStatus::IoError;
   }
-  if (read == text.text.size()) return KeyFileStatus::kMalformed;
+  if (read == text.text.size()) return KeyFileStatus::Malformed;
   text.text.resize(read);
-  return ParseKeyFile(text.text, key) ? KeyFileStatus::kOk : KeyFileStatus::kMalformed;
+  return ParseKeyFile(text.text, key) ? KeyFileStatus::Ok : KeyFileStatus::Malformed;
 }
 
 }  // namespace update_signer

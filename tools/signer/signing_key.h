@@ -30,9 +30,9 @@ bool SignDigest(const SigningKey& key, const uint8_t digest[32], uint8_t signatu
 std::string FormatKeyFile(const SigningKey& key);
 bool ParseKeyFile(const std::string& text, SigningKey& key);
 
-enum class KeyFileStatus { kOk, kExists, kMissing, kMalformed, kIoError };
+enum class KeyFileStatus { Ok, Exists, Missing, Malformed, IoError };
 
-// Creates `path` holding `key`; never replaces an existing file (kExists).
+// Creates `path` holding `key`; never replaces an existing file (Exists).
 KeyFileStatus WriteNewKeyFile(const std::string& path, const SigningKey& key);
 KeyFileStatus ReadKeyFile(const std::string& path, SigningKey& key);
 
