@@ -6,8 +6,8 @@
 
 using platform::DownloadEvent;
 
-int32_t DownloadEventEntry(int32_t event, uint32_t connection, int32_t value,
-                           int32_t secondValue, uint32_t task) {
+int32_t DownloadEventEntry(int32_t event, uint32_t connection, int32_t value, int32_t secondValue,
+                           uint32_t task) {
   return OnDownloadEvent(event, connection, value, secondValue, task);
 }
 

@@ -12,7 +12,8 @@ platform::TaskParam* DownloadParams = nullptr;
 const char* ArchiveName = nullptr;
 std::atomic<double> ArchiveSize{0.0};
 
-static_assert(std::atomic<double>::is_always_lock_free, "ArchiveSize must be one indivisible value");
+static_assert(std::atomic<double>::is_always_lock_free,
+              "ArchiveSize must be one indivisible value");
 
 void InitGlobals() {
   // The blocks arrive uncleared, so every field is written explicitly.

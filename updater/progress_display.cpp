@@ -28,5 +28,6 @@ int32_t ProgressPosition(int32_t received, double total) {
 void OnProgressTimerTick() {
   int32_t received = platform::GetBytesReceived(DownloadObject);
   int32_t position = ProgressPosition(received, ArchiveSize.load());
-  platform::WriteProperty(ProgressWindow, UpdateProgressBar, platform::Property::Position, position);
+  platform::WriteProperty(ProgressWindow, UpdateProgressBar, platform::Property::Position,
+                          position);
 }

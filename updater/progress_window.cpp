@@ -18,9 +18,13 @@ const ControlDescription* const kControls[] = {&UpdateProgressBar, &ProgressTime
                                                &ArchiveExtractor};
 }
 
-const WindowDescription ProgressWindow = {
-    "ProgressWindow", "《QuorvelVentis》正在更新中....", 333, 64, true,
-    kControls,        static_cast<int>(sizeof kControls / sizeof kControls[0]),
-    StartDownload};
+const WindowDescription ProgressWindow = {"ProgressWindow",
+                                          "《QuorvelVentis》正在更新中....",
+                                          333,
+                                          64,
+                                          true,
+                                          kControls,
+                                          static_cast<int>(sizeof kControls / sizeof kControls[0]),
+                                          StartDownload};
 
 void OpenProgressWindow() { LoadWindow(ProgressWindow, &StartWindow, false); }

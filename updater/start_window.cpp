@@ -10,8 +10,9 @@ using namespace platform;
 
 const ControlDescription ConnectingLabel =
     MakeLabel("ConnectingLabel", 8, 16, 416, 56, "正在连接服务器中，请稍等……", 19);
-const ControlDescription FallbackHintLabel = MakeLabel(
-    "FallbackHintLabel", 8, 104, 416, 32, "如果连接服务器失败或自动更新失败，请点击以下的方式下载：", 14);
+const ControlDescription FallbackHintLabel =
+    MakeLabel("FallbackHintLabel", 8, 104, 416, 32,
+              "如果连接服务器失败或自动更新失败，请点击以下的方式下载：", 14);
 const ControlDescription OfficialSiteLink =
     MakeHyperlink("OfficialSiteLink", 8, 152, 112, 32, "官网下载", kOfficialSiteUrl);
 const ControlDescription MirrorSiteLink1 =
@@ -21,15 +22,19 @@ const ControlDescription MirrorSiteLink2 =
 const ControlDescription StartTimer = MakeTimer("StartTimer", 360, 24, 64, 40, 0, OnStartTimerTick);
 
 namespace {
-const ControlDescription* const kControls[] = {&ConnectingLabel, &FallbackHintLabel,
+const ControlDescription* const kControls[] = {&ConnectingLabel,  &FallbackHintLabel,
                                                &OfficialSiteLink, &MirrorSiteLink1,
                                                &MirrorSiteLink2,  &StartTimer};
 }
 
-const WindowDescription StartWindow = {
-    "StartWindow", "《QuorvelVentis》升级程序", 447, 222, true,
-    kControls,     static_cast<int>(sizeof kControls / sizeof kControls[0]),
-    OnStartWindowCreated};
+const WindowDescription StartWindow = {"StartWindow",
+                                       "《QuorvelVentis》升级程序",
+                                       447,
+                                       222,
+                                       true,
+                                       kControls,
+                                       static_cast<int>(sizeof kControls / sizeof kControls[0]),
+                                       OnStartWindowCreated};
 
 void OnStartWindowCreated() {
   const bool stale = FileExists(ProgramPath(kArchiveFileName).get());

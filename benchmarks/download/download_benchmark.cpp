@@ -86,8 +86,8 @@ int64_t RunBare(const std::string& url, const std::string& file) {
   target.sin_port = htons(static_cast<u_short>(port));
   target.sin_addr.s_addr = inet_addr(host.c_str());
   if (connect(socket.get(), reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) return -1;
-  const std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + hostPort +
-                              "\r\nConnection: close\r\n\r\n";
+  const std::string request =
+      "GET " + path + " HTTP/1.1\r\nHost: " + hostPort + "\r\nConnection: close\r\n\r\n";
   send(socket.get(), request.data(), static_cast<int>(request.size()), 0);
 
   std::string header;
@@ -101,7 +101,8 @@ int64_t RunBare(const std::string& url, const std::string& file) {
   }
   const size_t lengthAt = header.find("Content-Length: ");
   if (lengthAt == std::string::npos) return -1;
-  const uint32_t total = static_cast<uint32_t>(std::strtoul(header.c_str() + lengthAt + 16, nullptr, 10));
+  const uint32_t total =
+      static_cast<uint32_t>(std::strtoul(header.c_str() + lengthAt + 16, nullptr, 10));
   const std::string first = header.substr(end + 4);
 
   platform::UniqueFile out(CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -111,7 +112,8 @@ int64_t RunBare(const std::string& url, const std::string& file) {
   size.QuadPart = total;
   SetFilePointerEx(out.get(), size, nullptr, FILE_BEGIN);
   SetEndOfFile(out.get());
-  platform::UniqueHandle mapping(CreateFileMappingA(out.get(), nullptr, PAGE_READWRITE, 0, total, nullptr));
+  platform::UniqueHandle mapping(
+      CreateFileMappingA(out.get(), nullptr, PAGE_READWRITE, 0, total, nullptr));
   platform::UniqueMappedView view(MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, total));
   if (!view) return -1;
   char* bytes = static_cast<char*>(view.get());

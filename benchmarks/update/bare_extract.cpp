@@ -30,7 +30,9 @@ constexpr uint32_t kEndRecordSize = 22;
 constexpr uint32_t kCentralRecordSize = 46;
 constexpr uint32_t kLocalHeaderSize = 30;
 
-uint32_t Get16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
+uint32_t Get16(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+}
 uint32_t Get32(const unsigned char* p) { return Get16(p) | Get16(p + 2) << 16; }
 
 std::wstring Wide(const char* text, int size) {
@@ -60,7 +62,8 @@ class Window {
   const unsigned char* Get(uint64_t offset, uint32_t size) {
     if (offset < start_ || offset + size > start_ + held_) {
       if (offset + size > fileSize_ || size > kWindow) return nullptr;
-      const uint32_t fill = static_cast<uint32_t>(fileSize_ - offset < kWindow ? fileSize_ - offset : kWindow);
+      const uint32_t fill =
+          static_cast<uint32_t>(fileSize_ - offset < kWindow ? fileSize_ - offset : kWindow);
       if (!ReadAt(file_, offset, bytes_.data(), fill)) return nullptr;
       start_ = offset;
       held_ = fill;
@@ -141,7 +144,8 @@ bool Inflate(z_stream& stream, Window& window, uint64_t at, uint32_t size, HANDL
 }
 
 FILETIME FromUnixTime(uint32_t seconds) {
-  const uint64_t units = (static_cast<uint64_t>(static_cast<int32_t>(seconds)) + 11644473600ull) * 10000000ull;
+  const uint64_t units =
+      (static_cast<uint64_t>(static_cast<int32_t>(seconds)) + 11644473600ull) * 10000000ull;
   FILETIME time;
   time.dwLowDateTime = static_cast<DWORD>(units);
   time.dwHighDateTime = static_cast<DWORD>(units >> 32);
@@ -152,7 +156,8 @@ FILETIME FromUnixTime(uint32_t seconds) {
 void SetTimes(HANDLE file, const Entry& entry, const unsigned char* extra, uint32_t extraSize) {
   FILETIME times[3]{};  // last write, last access, creation: the block's order
   bool has[3]{};
-  if (DosDateTimeToFileTime(static_cast<WORD>(entry.dosDate), static_cast<WORD>(entry.dosTime), &times[0])) {
+  if (DosDateTimeToFileTime(static_cast<WORD>(entry.dosDate), static_cast<WORD>(entry.dosTime),
+                            &times[0])) {
     times[1] = times[2] = times[0];
     has[0] = has[1] = has[2] = true;
   }
@@ -173,7 +178,8 @@ void SetTimes(HANDLE file, const Entry& entry, const unsigned char* extra, uint3
     }
     at += 4 + size;
   }
-  SetFileTime(file, has[2] ? &times[2] : nullptr, has[1] ? &times[1] : nullptr, has[0] ? &times[0] : nullptr);
+  SetFileTime(file, has[2] ? &times[2] : nullptr, has[1] ? &times[1] : nullptr,
+              has[0] ? &times[0] : nullptr);
 }
 
 DWORD CreationAttributes(uint32_t external) {
@@ -185,7 +191,8 @@ DWORD CreationAttributes(uint32_t external) {
   return attributes;
 }
 
-bool ExtractEntry(const Entry& entry, Window& window, z_stream& stream, const std::wstring& target) {
+bool ExtractEntry(const Entry& entry, Window& window, z_stream& stream,
+                  const std::wstring& target) {
   const unsigned char* header = window.Get(entry.localHeader, kLocalHeaderSize);
   if (header == nullptr || Get32(header) != 0x04034B50u) return false;
   const uint32_t nameSize = Get16(header + 26), extraSize = Get16(header + 28);
@@ -201,7 +208,8 @@ bool ExtractEntry(const Entry& entry, Window& window, z_stream& stream, const st
   // Copied: reading the data moves the window.
   std::vector<unsigned char> extra(extraSize);
   if (extraSize > 0) {
-    const unsigned char* bytes = window.Get(entry.localHeader + kLocalHeaderSize + nameSize, extraSize);
+    const unsigned char* bytes =
+        window.Get(entry.localHeader + kLocalHeaderSize + nameSize, extraSize);
     if (bytes == nullptr) return false;
     std::memcpy(extra.data(), bytes, extraSize);
   }
@@ -212,8 +220,9 @@ bool ExtractEntry(const Entry& entry, Window& window, z_stream& stream, const st
                                CreationAttributes(entry.externalAttributes), nullptr));
     if (!out) return false;
     uLong crc = crc32(0, nullptr, 0);
-    const bool copied = entry.method == 0 ? CopyStored(window, dataAt, entry.compressed, out.get(), &crc)
-                                          : Inflate(stream, window, dataAt, entry.compressed, out.get(), &crc);
+    const bool copied = entry.method == 0
+                            ? CopyStored(window, dataAt, entry.compressed, out.get(), &crc)
+                            : Inflate(stream, window, dataAt, entry.compressed, out.get(), &crc);
     ok = copied && crc == entry.crc;
     if (ok) SetTimes(out.get(), entry, extra.data(), extraSize);
   }
@@ -224,9 +233,11 @@ bool ExtractEntry(const Entry& entry, Window& window, z_stream& stream, const st
 // The entries of the central directory, read in one piece; false when the
 // end record or the directory cannot be read.
 bool ReadCentralDirectory(HANDLE file, uint64_t fileSize, std::vector<Entry>* entries) {
-  const uint32_t tailSize = static_cast<uint32_t>(fileSize < 65535 + kEndRecordSize ? fileSize : 65535 + kEndRecordSize);
+  const uint32_t tailSize =
+      static_cast<uint32_t>(fileSize < 65535 + kEndRecordSize ? fileSize : 65535 + kEndRecordSize);
   std::vector<unsigned char> tail(tailSize);
-  if (tailSize < kEndRecordSize || !ReadAt(file, fileSize - tailSize, tail.data(), tailSize)) return false;
+  if (tailSize < kEndRecordSize || !ReadAt(file, fileSize - tailSize, tail.data(), tailSize))
+    return false;
   const unsigned char* end = nullptr;
   for (uint32_t at = tailSize - kEndRecordSize + 1; at-- > 0;) {
     if (Get32(&tail[at]) == 0x06054B50u) {
@@ -246,8 +257,15 @@ bool ReadCentralDirectory(HANDLE file, uint64_t fileSize, std::vector<Entry>* en
     const unsigned char* r = &directory[at];
     const uint32_t nameSize = Get16(r + 28), extraSize = Get16(r + 30), commentSize = Get16(r + 32);
     if (at + kCentralRecordSize + nameSize > size) return false;
-    Entry entry{Get16(r + 8), Get16(r + 10), Get16(r + 12), Get16(r + 14), Get32(r + 16), Get32(r + 20),
-                Get32(r + 24), Get32(r + 38), Get32(r + 42),
+    Entry entry{Get16(r + 8),
+                Get16(r + 10),
+                Get16(r + 12),
+                Get16(r + 14),
+                Get32(r + 16),
+                Get32(r + 20),
+                Get32(r + 24),
+                Get32(r + 38),
+                Get32(r + 42),
                 std::string(reinterpret_cast<const char*>(r + kCentralRecordSize), nameSize)};
     entries->push_back(std::move(entry));
     at += kCentralRecordSize + nameSize + extraSize + commentSize;
@@ -256,8 +274,8 @@ bool ReadCentralDirectory(HANDLE file, uint64_t fileSize, std::vector<Entry>* en
 }
 
 int Extract(const char* archive, const char* target) {
-  UniqueFile file(CreateFileW(Wide(archive, -1).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file(CreateFileW(Wide(archive, -1).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size;
   if (!file || !GetFileSizeEx(file.get(), &size)) return 0;
   std::vector<Entry> entries;

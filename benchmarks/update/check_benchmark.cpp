@@ -20,7 +20,8 @@ constexpr DWORD kPiece = 1024 * 1024;
 
 bool HashFile(HANDLE file) {
   BCRYPT_ALG_HANDLE algorithm = nullptr;
-  if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) return false;
+  if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
+    return false;
   BCRYPT_HASH_HANDLE hash = nullptr;
   bool ok = BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0));
   std::vector<UCHAR> piece(kPiece);
@@ -42,8 +43,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: check_benchmark ARCHIVE check|hash\n");
     return 2;
   }
-  platform::UniqueFile file(CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  platform::UniqueFile file(CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     std::fprintf(stderr, "check_benchmark: cannot open %s\n", argv[1]);
     return 2;

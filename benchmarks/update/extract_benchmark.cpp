@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
   }
   const bool verified = argc > 3 && std::strcmp(argv[3], "verified") == 0;
   const double start = Now();
-  const int32_t result = platform::ExtractArchive(argv[1], argv[2], nullptr, nullptr,
-                                                  verified ? platform::VerifyUpdateSignature : nullptr);
+  const int32_t result = platform::ExtractArchive(
+      argv[1], argv[2], nullptr, nullptr, verified ? platform::VerifyUpdateSignature : nullptr);
   const double seconds = Now() - start;
   std::printf("result=%d seconds=%.6f\n", static_cast<int>(result), seconds);
   return result == 1 ? 0 : 1;

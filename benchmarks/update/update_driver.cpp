@@ -67,7 +67,8 @@ void Serve(SOCKET listener, const char* body, size_t size, Served* served,
     served->requests.fetch_add(1);
     // Every request's first line goes to the log, so a retry or a ranged
     // request shows.
-    std::fprintf(stderr, "request %.3f: %s\n", Now(), request.substr(0, request.find("\r\n")).c_str());
+    std::fprintf(stderr, "request %.3f: %s\n", Now(),
+                 request.substr(0, request.find("\r\n")).c_str());
     if (request.compare(0, 26, "GET /down/pakron.zip HTTP/") == 0) {
       std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) +
                          "\r\nConnection: close\r\n\r\n";
@@ -81,7 +82,8 @@ void Serve(SOCKET listener, const char* body, size_t size, Served* served,
         }
       }
     } else {
-      const char notFound[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      const char notFound[] =
+          "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
       SendAll(s, notFound, sizeof notFound - 1);
     }
     shutdown(s, SD_SEND);
@@ -125,8 +127,10 @@ void Note(PROCESS_MEMORY_COUNTERS& peak, HANDLE process) {
   PROCESS_MEMORY_COUNTERS now = {};
   now.cb = sizeof now;
   if (!GetProcessMemoryInfo(process, &now, sizeof now)) return;
-  if (now.PeakWorkingSetSize > peak.PeakWorkingSetSize) peak.PeakWorkingSetSize = now.PeakWorkingSetSize;
-  if (now.PeakPagefileUsage > peak.PeakPagefileUsage) peak.PeakPagefileUsage = now.PeakPagefileUsage;
+  if (now.PeakWorkingSetSize > peak.PeakWorkingSetSize)
+    peak.PeakWorkingSetSize = now.PeakWorkingSetSize;
+  if (now.PeakPagefileUsage > peak.PeakPagefileUsage)
+    peak.PeakPagefileUsage = now.PeakPagefileUsage;
 }
 
 int Fail(const char* why) {
@@ -144,12 +148,14 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   const std::string log = dir + "\\starts.log";
 
-  HANDLE file = CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      CreateFileA(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Fail("cannot open the archive");
   LARGE_INTEGER size;
   GetFileSizeEx(file, &size);
   HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  const char* body = mapping ? static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
+  const char* body =
+      mapping ? static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
   if (!body) return Fail("cannot map the archive");
   // Touch every page so that serving reads memory, not the disk.
   volatile char sink = 0;
@@ -205,8 +211,10 @@ int main(int argc, char** argv) {
   const double endedAt = Now();
   // The application's restart may come after the updater's end.
   for (int i = 0; relaunchedAt == 0 && i < 15000; ++i) {
-    if (FileSize(log) > firstStart) relaunchedAt = Now();
-    else Sleep(1);
+    if (FileSize(log) > firstStart)
+      relaunchedAt = Now();
+    else
+      Sleep(1);
   }
   if (!ended) TerminateProcess(updater, 1);
   CloseHandle(updater);
@@ -226,14 +234,14 @@ int main(int argc, char** argv) {
   if (!served.bodySent.load()) return Fail("the archive was not sent in full");
   if (!ended) return Fail("the updater did not end");
   if (code != 0) return Fail("the updater did not end with 0");
-  if (relaunchedAt == 0 || !secondVersionStarted)
-    return Fail("version 2 was not started");
-  std::printf("bytes=%lld requests=%d updater_seconds=%.6f end_to_relaunch=%.6f"
-              " relaunch_after_updater_end=%.6f peak_working_set=%lu peak_pagefile=%lu\n",
-              static_cast<long long>(size.QuadPart), served.requests.load(), endedAt - started,
-              relaunchedAt - served.bodySentAt, relaunchedAt - endedAt,
-              static_cast<unsigned long>(peak.PeakWorkingSetSize),
-              static_cast<unsigned long>(peak.PeakPagefileUsage));
+  if (relaunchedAt == 0 || !secondVersionStarted) return Fail("version 2 was not started");
+  std::printf(
+      "bytes=%lld requests=%d updater_seconds=%.6f end_to_relaunch=%.6f"
+      " relaunch_after_updater_end=%.6f peak_working_set=%lu peak_pagefile=%lu\n",
+      static_cast<long long>(size.QuadPart), served.requests.load(), endedAt - started,
+      relaunchedAt - served.bodySentAt, relaunchedAt - endedAt,
+      static_cast<unsigned long>(peak.PeakWorkingSetSize),
+      static_cast<unsigned long>(peak.PeakPagefileUsage));
   UnmapViewOfFile(body);
   CloseHandle(mapping);
   CloseHandle(file);

@@ -6,7 +6,9 @@ namespace platform {
 
 namespace {
 
-wchar_t UpperAscii(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
+wchar_t UpperAscii(wchar_t c) {
+  return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
+}
 
 bool EqualsIgnoringCase(std::wstring_view text, std::wstring_view word) {
   if (text.size() != word.size()) return false;
@@ -25,10 +27,11 @@ bool IsDeviceName(std::wstring_view name) {
   for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
     if (EqualsIgnoringCase(base, device)) return true;
   }
-  if (base.size() == 4 &&
-      (EqualsIgnoringCase(base.substr(0, 3), L"COM") || EqualsIgnoringCase(base.substr(0, 3), L"LPT"))) {
+  if (base.size() == 4 && (EqualsIgnoringCase(base.substr(0, 3), L"COM") ||
+                           EqualsIgnoringCase(base.substr(0, 3), L"LPT"))) {
     const wchar_t digit = base[3];
-    return (digit >= L'0' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
+    return (digit >= L'0' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 ||
+           digit == 0x00B3;
   }
   return false;
 }

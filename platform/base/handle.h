@@ -34,11 +34,11 @@ class UniqueResource {
   T value_ = Traits::Invalid();
 };
 
-#define PLATFORM_RESOURCE_TRAITS(Name, Type_, InvalidValue, CloseCall)      \
-  struct Name {                                                            \
-    using Type = Type_;                                                    \
-    static Type Invalid() { return InvalidValue; }                         \
-    static void Close(Type value) { CloseCall(value); }                    \
+#define PLATFORM_RESOURCE_TRAITS(Name, Type_, InvalidValue, CloseCall) \
+  struct Name {                                                        \
+    using Type = Type_;                                                \
+    static Type Invalid() { return InvalidValue; }                     \
+    static void Close(Type value) { CloseCall(value); }                \
   }
 
 PLATFORM_RESOURCE_TRAITS(KernelHandleTraits, HANDLE, nullptr, ::CloseHandle);

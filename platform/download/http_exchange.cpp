@@ -10,11 +10,16 @@ namespace {
 
 const char* Describe(IoStatus status) {
   switch (status) {
-    case IoStatus::Ok: return "ok";
-    case IoStatus::Failed: return "failed";
-    case IoStatus::TimedOut: return "timed out";
-    case IoStatus::Closed: return "closed by the server";
-    case IoStatus::Stopped: return "stopped";
+    case IoStatus::Ok:
+      return "ok";
+    case IoStatus::Failed:
+      return "failed";
+    case IoStatus::TimedOut:
+      return "timed out";
+    case IoStatus::Closed:
+      return "closed by the server";
+    case IoStatus::Stopped:
+      return "stopped";
   }
   return "?";
 }
@@ -124,8 +129,8 @@ HttpExchange::Step HttpExchange::Attempt() {
     if (!StoreBytes(extra.data(), first)) return WriteFailed();
   } else {
     // A resumed request: a 206, or a 200 that is not the whole file again.
-    bool whole = reply.status == 200 && reply.hasLength &&
-                 static_cast<uint32_t>(reply.length) == total_;
+    bool whole =
+        reply.status == 200 && reply.hasLength && static_cast<uint32_t>(reply.length) == total_;
     if (reply.status != 206 && (reply.status != 200 || whole)) {
       LogError("resumed request refused");
       return Step::Failed;
@@ -255,9 +260,9 @@ HttpExchange::Step HttpExchange::SetUpLocalFile(const ReplyHeader& reply, uint32
   int64_t existing = 0;
   if (PathExists(path, &existing)) {
     bool called = false;
-    int32_t answer = task_.CallDirect(DownloadEvent::FileExists, connection_,
-                                      static_cast<int32_t>(existing),
-                                      static_cast<int32_t>(total), &called);
+    int32_t answer =
+        task_.CallDirect(DownloadEvent::FileExists, connection_, static_cast<int32_t>(existing),
+                         static_cast<int32_t>(total), &called);
     if (!called) answer = task_.config.eventCallback == nullptr ? 0 : 1;
     if (task_.stopping.load()) return Step::Stopped;
     if (answer == 0) {
@@ -324,8 +329,8 @@ HttpExchange::Step HttpExchange::ReceiveBody(SOCKET socket) {
     size_t want = std::min<size_t>({perCall, buffer_.size() - fill_, Remaining()});
     DWORD started = GetTickCount();
     size_t got = 0;
-    IoStatus status = ReceiveSome(socket, buffer_.data() + fill_, want,
-                                  task_.config.receiveTimeout, task_.stopping, &got);
+    IoStatus status = ReceiveSome(socket, buffer_.data() + fill_, want, task_.config.receiveTimeout,
+                                  task_.stopping, &got);
     if (status != IoStatus::Ok) {
       LogError(std::string("body ") + Describe(status));
       return status == IoStatus::Stopped ? Step::Stopped : Step::Retry;

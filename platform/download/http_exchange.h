@@ -60,10 +60,10 @@ class HttpExchange {
   std::string cookie_;
   bool accepted_ = false;
   uint32_t total_ = 0;
-  uint32_t position_ = 0;       // bytes [0, position_) are in the file
-  std::vector<char> buffer_;    // holds bytes [position_, position_ + fill_)
+  uint32_t position_ = 0;     // bytes [0, position_) are in the file
+  std::vector<char> buffer_;  // holds bytes [position_, position_ + fill_)
   size_t fill_ = 0;
-  int32_t unreported_ = 0;      // received since the last BytesReceived
+  int32_t unreported_ = 0;  // received since the last BytesReceived
   int redirectsInARow_ = 0;
   uint32_t attemptsLeft_ = 0;
 };

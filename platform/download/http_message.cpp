@@ -16,8 +16,7 @@ bool FindField(const std::string& header, const char* name, std::string* value) 
   while (lineStart < header.size()) {
     size_t lineEnd = header.find("\r\n", lineStart);
     if (lineEnd == std::string::npos) lineEnd = header.size();
-    if (lineEnd - lineStart >= nameLength &&
-        header.compare(lineStart, nameLength, name) == 0) {
+    if (lineEnd - lineStart >= nameLength && header.compare(lineStart, nameLength, name) == 0) {
       *value = header.substr(lineStart + nameLength, lineEnd - lineStart - nameLength);
       return true;
     }

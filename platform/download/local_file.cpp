@@ -67,8 +67,8 @@ std::string SanitizeFileName(const std::string& offered) {
 bool LocalFile::Create(const std::string& path, uint32_t size) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (closed_ || file_) return false;
-  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   if (size > 0) {
     LARGE_INTEGER end;
@@ -76,7 +76,8 @@ bool LocalFile::Create(const std::string& path, uint32_t size) {
     UniqueHandle mapping;
     UniqueMappedView view;
     bool ok = SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.get());
-    if (ok) mapping.reset(CreateFileMappingA(file.get(), nullptr, PAGE_READWRITE, 0, size, nullptr));
+    if (ok)
+      mapping.reset(CreateFileMappingA(file.get(), nullptr, PAGE_READWRITE, 0, size, nullptr));
     if (mapping) view.reset(MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, size));
     if (!view) {
       // The file was made here and holds nothing: leave no trace of it.

@@ -51,8 +51,7 @@ IoStatus WaitReady(SOCKET socket, Wait what, uint32_t timeoutMs, const std::atom
     timeval wait{0, static_cast<long>(slice * 1000)};
     const bool connecting = what == Wait::Connect;
     int n = select(0, what == Wait::Receive ? &ready : nullptr,
-                   what == Wait::Receive ? nullptr : &ready, connecting ? &failed : nullptr,
-                   &wait);
+                   what == Wait::Receive ? nullptr : &ready, connecting ? &failed : nullptr, &wait);
     if (n == SOCKET_ERROR) return IoStatus::Failed;
     if (connecting && FD_ISSET(socket, &failed)) return IoStatus::Failed;
     if (n > 0) return IoStatus::Ok;
@@ -97,8 +96,8 @@ IoStatus ConnectWithin(const in_addr& address, uint16_t port, uint32_t timeoutMs
     if (status != IoStatus::Ok) return status;
     int error = 0;
     int length = sizeof error;
-    if (getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error),
-                   &length) != 0 ||
+    if (getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) !=
+            0 ||
         error != 0)
       return IoStatus::Failed;
   }

@@ -100,8 +100,8 @@ struct DownloadTask : std::enable_shared_from_this<DownloadTask> {
   void Log(uint32_t connection, int32_t level, const std::string& message);
   // Calls the event routine at once on the calling thread. *called is false
   // when there is no routine or the program's end has begun.
-  int32_t CallDirect(DownloadEvent event, uint32_t connection, int32_t value,
-                     int32_t secondValue, bool* called);
+  int32_t CallDirect(DownloadEvent event, uint32_t connection, int32_t value, int32_t secondValue,
+                     bool* called);
 
   void SetCreatedFile(const std::string& path);
   bool CreatedFile(std::string* path);

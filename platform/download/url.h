@@ -7,14 +7,14 @@
 namespace platform::download_detail {
 
 struct ParsedUrl {
-  std::string scheme;    // lower case: http, ftp, mms, mmst or rtsp
+  std::string scheme;  // lower case: http, ftp, mms, mmst or rtsp
   // The text between "://" and the next "/", exactly as written, port
   // included when one is written ("127.0.0.1:8080"). The Host line carries
   // this, which is also what HTTP/1.1 asks for on a port other than 80.
   std::string host;
   std::string hostName;  // host without ":port"
   uint16_t port = 80;
-  std::string path;      // from the first "/" after the host on, as written
+  std::string path;  // from the first "/" after the host on, as written
 };
 
 // True when `url` passes the engine's check: a known scheme (any case), "://",

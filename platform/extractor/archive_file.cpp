@@ -19,8 +19,8 @@ constexpr uint32_t kZip64EndRecordSize = 56;  // without its extensible data
 }  // namespace
 
 bool ArchiveFile::Open(const char* path) {
-  file_.reset(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                          nullptr));
+  file_.reset(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
   position_ = 0;
   failed_ = false;
   local_.held = central_.held = 0;

@@ -19,7 +19,8 @@ bool IsAcceptablePart(const std::wstring& part) {
   // would become the parent.
   if (part.back() == L'.' || part.back() == L' ') return false;
   for (wchar_t c : part) {
-    if (c < 0x20 || c == L':' || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' || c == L'*') {
+    if (c < 0x20 || c == L':' || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' ||
+        c == L'*') {
       return false;
     }
   }
@@ -53,7 +54,9 @@ bool EndsWithSeparator(const std::string& text) {
   return ends;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 }  // namespace
 
@@ -64,8 +67,8 @@ bool IsContainedEntryName(const std::string& name) {
                                          static_cast<int>(name.size()), nullptr, 0);
   if (length <= 0) return false;
   std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), &wide[0],
-                      length);
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()),
+                      &wide[0], length);
 
   size_t start = 0;
   for (;;) {
@@ -107,11 +110,13 @@ bool CreateDirectoryTree(const std::string& path) {
   const std::vector<size_t> separators = SeparatorPositions(full);
   // "\\server\share\" and "\\?\C:\" are roots that cannot be created; skip
   // the prefixes up to their fourth separator.
-  const bool rooted = full.size() > 1 && separators.size() > 1 && separators[0] == 0 && separators[1] == 1;
+  const bool rooted =
+      full.size() > 1 && separators.size() > 1 && separators[0] == 0 && separators[1] == 1;
   for (size_t k = rooted ? 4 : 0; k < separators.size(); ++k) {
     const std::string prefix = full.substr(0, separators[k]);
     if (prefix.empty() || Exists(prefix)) continue;
-    if (!CreateDirectoryA(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (!CreateDirectoryA(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return false;
   }
   return DirectoryExists(full);
 }

@@ -51,7 +51,8 @@ bool CheckLocalHeader(unzFile zip, const ArchiveFile& archive, const unz_file_in
   const int extraSize = unzGetLocalExtrafield(zip, nullptr, 0);
   if (extraSize < 0) return false;
   const ZPOS64_T dataAt = unzGetCurrentFileZStreamPos64(zip);
-  const ZPOS64_T headerSpan = kLocalHeaderSize + info.size_filename + static_cast<ZPOS64_T>(extraSize);
+  const ZPOS64_T headerSpan =
+      kLocalHeaderSize + info.size_filename + static_cast<ZPOS64_T>(extraSize);
   if (dataAt < headerSpan) return false;
   const ZPOS64_T headerAt = dataAt - headerSpan;
 
@@ -64,14 +65,15 @@ bool CheckLocalHeader(unzFile zip, const ArchiveFile& archive, const unz_file_in
   if (ReadLe16(header + 28) != static_cast<uint32_t>(extraSize)) return false;
 
   localExtra->assign(static_cast<size_t>(extraSize), '\0');
-  if (extraSize != 0 && !archive.ReadAt(headerAt + kLocalHeaderSize + info.size_filename, &(*localExtra)[0],
-                                        static_cast<uint32_t>(extraSize))) {
+  if (extraSize != 0 && !archive.ReadAt(headerAt + kLocalHeaderSize + info.size_filename,
+                                        &(*localExtra)[0], static_cast<uint32_t>(extraSize))) {
     return false;
   }
   if ((flags & kFlagDataDescriptor) == 0) {
     if (ReadLe32(header + 14) != info.crc) return false;
     const Zip64Sizes zip64 = LocalZip64Sizes(*localExtra);
-    if (!SizeAgrees(ReadLe32(header + 18), info.compressed_size, zip64.found, zip64.compressed)) return false;
+    if (!SizeAgrees(ReadLe32(header + 18), info.compressed_size, zip64.found, zip64.compressed))
+      return false;
     if (!SizeAgrees(ReadLe32(header + 22), info.uncompressed_size, zip64.found, zip64.uncompressed))
       return false;
   }
@@ -80,13 +82,16 @@ bool CheckLocalHeader(unzFile zip, const ArchiveFile& archive, const unz_file_in
 
 }  // namespace
 
-bool EntryRecord::isDirectory() const { return (externalAttributes & (kDosDirectory | kUnixDirectory)) != 0; }
+bool EntryRecord::isDirectory() const {
+  return (externalAttributes & (kDosDirectory | kUnixDirectory)) != 0;
+}
 
 bool ReadEntryRecord(unzFile zip, const ArchiveFile& archive, EntryRecord* record) {
   // A name has at most 65,535 bytes, so one reading of the record gets it whole.
   char name[65536];
   unz_file_info64 info{};
-  if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return false;
   // minizip takes whatever follows as the rest of a record that claims more
   // than the directory holds: the end record, the archive comment, or zeros
   // past the end of the file.
@@ -95,7 +100,8 @@ bool ReadEntryRecord(unzFile zip, const ArchiveFile& archive, EntryRecord* recor
   if (!archive.CentralDirectoryHolds(unzGetOffset64(zip), recordSize)) return false;
   // minizip would read any other method raw, and encrypted data without a
   // password is noise; neither can be installed.
-  if (info.compression_method != kMethodStored && info.compression_method != kMethodDeflated) return false;
+  if (info.compression_method != kMethodStored && info.compression_method != kMethodDeflated)
+    return false;
   if ((info.flag & kFlagEncrypted) != 0) return false;
 
   if (unzOpenCurrentFile(zip) != UNZ_OK) return false;

@@ -13,8 +13,8 @@ constexpr int64_t kUnixEpochInFileTimeSeconds = 11644473600;
 constexpr int64_t kFileTimeUnitsPerSecond = 10000000;
 
 FILETIME FromUnixTime(int32_t seconds) {
-  const uint64_t units = static_cast<uint64_t>((static_cast<int64_t>(seconds) + kUnixEpochInFileTimeSeconds) *
-                                               kFileTimeUnitsPerSecond);
+  const uint64_t units = static_cast<uint64_t>(
+      (static_cast<int64_t>(seconds) + kUnixEpochInFileTimeSeconds) * kFileTimeUnitsPerSecond);
   FILETIME time;
   time.dwLowDateTime = static_cast<DWORD>(units);
   time.dwHighDateTime = static_cast<DWORD>(units >> 32);
@@ -48,7 +48,8 @@ void ApplyExtendedTimestamp(const std::string& extra, size_t at, size_t size, En
 EntryTimes TimesOfEntry(uint32_t dosDateTime, const std::string& localExtra) {
   EntryTimes times;
   FILETIME dos;
-  if (DosDateTimeToFileTime(static_cast<WORD>(dosDateTime >> 16), static_cast<WORD>(dosDateTime), &dos)) {
+  if (DosDateTimeToFileTime(static_cast<WORD>(dosDateTime >> 16), static_cast<WORD>(dosDateTime),
+                            &dos)) {
     times.creation = times.lastAccess = times.lastWrite = dos;
     times.hasCreation = times.hasLastAccess = times.hasLastWrite = true;
   }

@@ -22,7 +22,8 @@ bool HeldByAnother(DWORD error, const std::string& path) {
 }
 
 UniqueFile CreateReplacing(const std::string& path, DWORD attributes) {
-  return UniqueFile(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
+  return UniqueFile(
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
 }
 
 UniqueFile CreateTarget(const std::string& path, DWORD attributes, InUseWait* wait) {
@@ -81,7 +82,8 @@ uint32_t CreationAttributes(uint32_t externalAttributes) {
   return attributes;
 }
 
-bool WriteFileEntry(unzFile zip, const EntryRecord& record, const std::string& path, InUseWait* wait) {
+bool WriteFileEntry(unzFile zip, const EntryRecord& record, const std::string& path,
+                    InUseWait* wait) {
   bool written = false;
   {
     UniqueFile file = CreateTarget(path, CreationAttributes(record.externalAttributes), wait);

@@ -37,7 +37,8 @@ uint32_t CreationAttributes(uint32_t externalAttributes);
 // be created, a read or write fails, or the data ends before the entry's
 // declared size (what was written stays). The folder must exist. Closes the
 // entry's data in every case.
-bool WriteFileEntry(unzFile zip, const EntryRecord& record, const std::string& path, InUseWait* wait);
+bool WriteFileEntry(unzFile zip, const EntryRecord& record, const std::string& path,
+                    InUseWait* wait);
 
 }  // namespace extractor_detail
 }  // namespace platform

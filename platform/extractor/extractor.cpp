@@ -36,8 +36,8 @@ int32_t CountReadableEntries(unzFile zip, const ArchiveFile& archive) {
 
 enum class WalkEnd { Done, Failed, StoppedByHandler };
 
-WalkEnd Walk(unzFile zip, const ArchiveFile& archive, const std::string& target, ExtractionProgress progress,
-           void* context) {
+WalkEnd Walk(unzFile zip, const ArchiveFile& archive, const std::string& target,
+             ExtractionProgress progress, void* context) {
   // The count costs a pass over the archive; only a progress routine hears it.
   const int32_t count = progress != nullptr ? CountReadableEntries(zip, archive) : 0;
   InUseWait wait;
@@ -58,7 +58,8 @@ WalkEnd Walk(unzFile zip, const ArchiveFile& archive, const std::string& target,
       return WalkEnd::Failed;
     }
     if (progress != nullptr) {
-      const int32_t percent = static_cast<int32_t>(int64_t{index} * 100 / std::max(count, index + 1));
+      const int32_t percent =
+          static_cast<int32_t>(int64_t{index} * 100 / std::max(count, index + 1));
       if (!progress(context, percent)) return WalkEnd::StoppedByHandler;
     }
   }
@@ -66,8 +67,8 @@ WalkEnd Walk(unzFile zip, const ArchiveFile& archive, const std::string& target,
 
 }  // namespace
 
-int32_t ExtractArchive(const char* archivePath, const char* targetDirectory, ExtractionProgress progress,
-                       void* context, ArchiveCheck check) {
+int32_t ExtractArchive(const char* archivePath, const char* targetDirectory,
+                       ExtractionProgress progress, void* context, ArchiveCheck check) {
   if (IsAbsent(archivePath) || IsAbsent(targetDirectory)) return -1;
   if (GetFileAttributesA(archivePath) == INVALID_FILE_ATTRIBUTES) return -1;
 

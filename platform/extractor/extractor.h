@@ -29,7 +29,7 @@ using ExtractionProgress = bool (*)(void* context, int32_t percent);
 // An entry whose name could lead outside the target (or to a device or a
 // stream) ends the walk with 0; a file held open by another process is retried
 // for up to 5 s in all.
-int32_t ExtractArchive(const char* archivePath, const char* targetDirectory, ExtractionProgress progress,
-                       void* context, ArchiveCheck check = nullptr);
+int32_t ExtractArchive(const char* archivePath, const char* targetDirectory,
+                       ExtractionProgress progress, void* context, ArchiveCheck check = nullptr);
 
 }  // namespace platform

@@ -17,8 +17,8 @@ P256PublicKey ImportP256PublicKey(const uint8_t publicKey[kP256PublicKeySize]) {
   std::memcpy(blob + sizeof(header), publicKey, kP256PublicKeySize);
 
   BCRYPT_KEY_HANDLE key = nullptr;
-  if (BCRYPT_SUCCESS(::BCryptImportKeyPair(result.algorithm.get(), nullptr,
-                                           BCRYPT_ECCPUBLIC_BLOB, &key, blob, sizeof(blob), 0))) {
+  if (BCRYPT_SUCCESS(::BCryptImportKeyPair(result.algorithm.get(), nullptr, BCRYPT_ECCPUBLIC_BLOB,
+                                           &key, blob, sizeof(blob), 0))) {
     result.key.reset(key);
   }
   return result;
@@ -28,9 +28,9 @@ bool VerifyP256Digest(const P256PublicKey& key, const uint8_t digest[32],
                       const uint8_t signature[kP256SignatureSize]) {
   if (!key) return false;
   // CNG takes non-const pointers but does not write through them.
-  return BCRYPT_SUCCESS(::BCryptVerifySignature(
-      key.key.get(), nullptr, const_cast<PUCHAR>(digest), 32, const_cast<PUCHAR>(signature),
-      kP256SignatureSize, 0));
+  return BCRYPT_SUCCESS(::BCryptVerifySignature(key.key.get(), nullptr, const_cast<PUCHAR>(digest),
+                                                32, const_cast<PUCHAR>(signature),
+                                                kP256SignatureSize, 0));
 }
 
 }  // namespace platform

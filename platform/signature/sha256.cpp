@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 // Large enough that the reads cost next to nothing beside the hash itself.
 constexpr DWORD kChunkSize = 1024 * 1024;
-}
+}  // namespace
 
 Sha256::Sha256() : algorithm_(OpenBcryptAlgorithm(BCRYPT_SHA256_ALGORITHM)) {
   if (!algorithm_) return;
@@ -25,8 +25,8 @@ Sha256::Sha256() : algorithm_(OpenBcryptAlgorithm(BCRYPT_SHA256_ALGORITHM)) {
 void Sha256::Update(const void* data, size_t size) {
   if (!ok_ || size == 0) return;
   // CNG takes a non-const pointer but does not write through it.
-  ok_ = BCRYPT_SUCCESS(::BCryptHashData(
-      hash_.get(), static_cast<PUCHAR>(const_cast<void*>(data)), static_cast<ULONG>(size), 0));
+  ok_ = BCRYPT_SUCCESS(::BCryptHashData(hash_.get(), static_cast<PUCHAR>(const_cast<void*>(data)),
+                                        static_cast<ULONG>(size), 0));
 }
 
 void Sha256::UpdateFromFile(HANDLE file, uint64_t offset, uint64_t length) {

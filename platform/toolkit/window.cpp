@@ -43,9 +43,8 @@ HWND CreateControl(HWND parent, const ControlDescription& control) {
 bool Build(WindowState& state, HWND owner) {
   const WindowDescription& description = *state.description;
   for (ControlState& control : state.controls) {
-    control.interval = control.description->kind == ControlKind::Timer
-                           ? control.description->interval
-                           : 0;
+    control.interval =
+        control.description->kind == ControlKind::Timer ? control.description->interval : 0;
     control.position = 0;
   }
 
@@ -55,9 +54,9 @@ bool Build(WindowState& state, HWND owner) {
   int top = (GetSystemMetrics(SM_CYSCREEN) - description.height) / 2;
   DWORD style = kFrameStyle | (owner != nullptr ? WS_POPUP : 0);
   std::wstring title = WideFromCodePage936(description.title);
-  HWND hwnd = CreateWindowExW(0, kWindowClassName, title.c_str(), style, left, top,
-                              description.width, description.height, owner, nullptr,
-                              GetModuleHandleW(nullptr), &state);
+  HWND hwnd =
+      CreateWindowExW(0, kWindowClassName, title.c_str(), style, left, top, description.width,
+                      description.height, owner, nullptr, GetModuleHandleW(nullptr), &state);
   if (hwnd == nullptr) return false;
 
   RECT outer;
@@ -114,7 +113,8 @@ ControlState& ResolveControl(const WindowDescription& window, const ControlDescr
   WindowState* state = FindWindowState(window);
   if (state == nullptr || !IsLoaded(*state)) FatalError(kWindowNotLoaded);
   ControlState* found = FindControlState(*state, control);
-  if (found == nullptr || found->hwnd == nullptr || !IsWindow(found->hwnd)) FatalError(kControlGone);
+  if (found == nullptr || found->hwnd == nullptr || !IsWindow(found->hwnd))
+    FatalError(kControlGone);
   return *found;
 }
 

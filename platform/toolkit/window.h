@@ -29,12 +29,12 @@ struct ControlDescription {
   ControlKind kind;
   int left, top, width, height;  // client coordinates of the owning window
   bool visible;
-  const char* text;              // caption; also the window text of the control
-  int fontHeight;                // labels: character height in pixels
-  const char* address;           // hyperlinks: what the shell opens
-  int32_t interval;              // timers: milliseconds, 0 = stopped
-  EventHandler onTick;           // timers
-  ProgressHandler onProgress;    // archive extractors
+  const char* text;            // caption; also the window text of the control
+  int fontHeight;              // labels: character height in pixels
+  const char* address;         // hyperlinks: what the shell opens
+  int32_t interval;            // timers: milliseconds, 0 = stopped
+  EventHandler onTick;         // timers
+  ProgressHandler onProgress;  // archive extractors
 };
 
 // A top-level window. width and height are the outer size, frame included.
@@ -42,37 +42,48 @@ struct WindowDescription {
   const char* name;
   const char* title;
   int width, height;
-  bool visible;                  // shown and activated once loaded
+  bool visible;  // shown and activated once loaded
   const ControlDescription* const* controls;
   int controlCount;
-  EventHandler onCreated;        // runs after the controls exist, before showing
+  EventHandler onCreated;  // runs after the controls exist, before showing
 };
 
 // Readable constructors for the descriptions.
 constexpr ControlDescription MakeLabel(const char* name, int left, int top, int width, int height,
                                        const char* text, int fontHeight) {
-  return {name, ControlKind::Label, left, top, width, height, true, text, fontHeight,
-          nullptr, 0, nullptr, nullptr};
+  return {name, ControlKind::Label, left,    top, width,   height, true,
+          text, fontHeight,         nullptr, 0,   nullptr, nullptr};
 }
 constexpr ControlDescription MakeHyperlink(const char* name, int left, int top, int width,
                                            int height, const char* text, const char* address) {
-  return {name, ControlKind::Hyperlink, left, top, width, height, true, text, 0,
-          address, 0, nullptr, nullptr};
+  return {
+      name,   ControlKind::Hyperlink, left, top, width, height, true, text, 0, address, 0, nullptr,
+      nullptr};
 }
 constexpr ControlDescription MakeTimer(const char* name, int left, int top, int width, int height,
                                        int32_t interval, EventHandler onTick) {
-  return {name, ControlKind::Timer, left, top, width, height, false, nullptr, 0,
-          nullptr, interval, onTick, nullptr};
+  return {name,    ControlKind::Timer, left,   top,    width, height, false, nullptr, 0,
+          nullptr, interval,           onTick, nullptr};
 }
 constexpr ControlDescription MakeProgressBar(const char* name, int left, int top, int width,
                                              int height) {
-  return {name, ControlKind::ProgressBar, left, top, width, height, true, nullptr, 0,
-          nullptr, 0, nullptr, nullptr};
+  return {name,   ControlKind::ProgressBar,
+          left,   top,
+          width,  height,
+          true,   nullptr,
+          0,      nullptr,
+          0,      nullptr,
+          nullptr};
 }
 constexpr ControlDescription MakeArchiveExtractor(const char* name, int left, int top, int width,
                                                   int height, ProgressHandler onProgress) {
-  return {name, ControlKind::ArchiveExtractor, left, top, width, height, false, nullptr, 0,
-          nullptr, 0, nullptr, onProgress};
+  return {name,      ControlKind::ArchiveExtractor,
+          left,      top,
+          width,     height,
+          false,     nullptr,
+          0,         nullptr,
+          0,         nullptr,
+          onProgress};
 }
 
 // Creates `window` without owner and shows it; its created handler runs inside

@@ -38,14 +38,14 @@ namespace toolkit_detail {
 // What a control of a loaded window holds at run time.
 struct ControlState {
   const ControlDescription* description;
-  HWND hwnd = nullptr;    // the control's system window, null while not built
-  int32_t interval = 0;   // timers: the interval in force, in milliseconds
-  int32_t position = 0;   // progress bars: the stored position, 0..32767
+  HWND hwnd = nullptr;   // the control's system window, null while not built
+  int32_t interval = 0;  // timers: the interval in force, in milliseconds
+  int32_t position = 0;  // progress bars: the stored position, 0..32767
 };
 
 struct WindowState {
   const WindowDescription* description;
-  HWND hwnd = nullptr;    // null while the window is not loaded
+  HWND hwnd = nullptr;                 // null while the window is not loaded
   std::vector<ControlState> controls;  // one per described control, same order
 };
 

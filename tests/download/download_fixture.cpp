@@ -196,8 +196,7 @@ std::string ExpectedRequest(const std::string& target, const std::string& host,
   return "GET " + target + " HTTP/1.1\r\n" + "Host: " + host + "\r\n" + "Accept: */*\r\n" +
          "Referer: " + referer + "\r\n" +
          "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n" + extraLine +
-         "Pragma: no-cache\r\n" + "Cache-Control: no-cache\r\n" + "Connection: close\r\n" +
-         "\r\n";
+         "Pragma: no-cache\r\n" + "Cache-Control: no-cache\r\n" + "Connection: close\r\n" + "\r\n";
 }
 
 }  // namespace download_testing

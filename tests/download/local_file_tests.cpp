@@ -13,15 +13,15 @@ using testing_support::ScriptedReply;
 
 struct ExistingCase {
   const char* name;
-  int existing;        // pakron.zip plus pakron(1..existing-1).zip
-  int32_t answer;      // to event 18
-  const char* created; // null: the task fails
+  int existing;         // pakron.zip plus pakron(1..existing-1).zip
+  int32_t answer;       // to event 18
+  const char* created;  // null: the task fails
 };
 
 void PrintTo(const ExistingCase& c, std::ostream* out) { *out << c.name; }
 
 class DownloadExistingFile : public DownloadTest,
-                         public ::testing::WithParamInterface<ExistingCase> {};
+                             public ::testing::WithParamInterface<ExistingCase> {};
 
 TEST_P(DownloadExistingFile, AnswerToEvent18DecidesTheName) {
   const ExistingCase& c = GetParam();
@@ -60,15 +60,14 @@ TEST_P(DownloadExistingFile, AnswerToEvent18DecidesTheName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , DownloadExistingFile,
-    ::testing::Values(ExistingCase{"FirstFreeNumber", 1, 0, "pakron(1).zip"},
-                      ExistingCase{"NextFreeNumber", 3, 0, "pakron(3).zip"},
-                      ExistingCase{"All99Taken", 100, 0, nullptr},
-                      ExistingCase{"AnswerOneAbandons", 1, 1, nullptr},
-                      ExistingCase{"AnswerTwoKeepsThePath", 1, 2, nullptr},
-                      ExistingCase{"OtherAnswerAbandons", 1, 7, nullptr}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(, DownloadExistingFile,
+                         ::testing::Values(ExistingCase{"FirstFreeNumber", 1, 0, "pakron(1).zip"},
+                                           ExistingCase{"NextFreeNumber", 3, 0, "pakron(3).zip"},
+                                           ExistingCase{"All99Taken", 100, 0, nullptr},
+                                           ExistingCase{"AnswerOneAbandons", 1, 1, nullptr},
+                                           ExistingCase{"AnswerTwoKeepsThePath", 1, 2, nullptr},
+                                           ExistingCase{"OtherAnswerAbandons", 1, 7, nullptr}),
+                         CaseName());
 
 using DownloadLocalPath = DownloadTest;
 
@@ -167,10 +166,10 @@ using DownloadLocalFileWrite = DownloadTest;
 // transfer, as the task's end would close it.
 TEST_F(DownloadLocalFileWrite, FailedWriteFailsTheAttemptWhereTheFileStands) {
   const std::string body = PatternBytes(30000);
-  server_.Enqueue(ScriptedReply()
-                      .Send(ScriptedReply::Http("200 OK", {"Content-Length: 30000"}) +
-                            body.substr(0, 5000))
-                      .Pause(500));
+  server_.Enqueue(
+      ScriptedReply()
+          .Send(ScriptedReply::Http("200 OK", {"Content-Length: 30000"}) + body.substr(0, 5000))
+          .Pause(500));
   server_.Enqueue(ScriptedReply().Send(
       ScriptedReply::Http("206 Partial Content", {"Content-Length: 25000"}) + body.substr(5000)));
   Params(ArchiveUrl());

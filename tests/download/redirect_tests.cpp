@@ -23,15 +23,19 @@ TEST_F(DownloadRedirect, ToAnotherPortSendsCookieAndNewReferer) {
   ASSERT_EQ(other.Requests().size(), 1u);
   EXPECT_EQ(other.Requests()[0],
             "GET /files/real.zip HTTP/1.1\r\n"
-            "Host: " + otherHost + "\r\n"
-            "Accept: */*\r\n"
-            "Referer: " + other.BaseUrl() + "/files\r\n"
-            "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n"
-            "Cookie: sid=abc123\r\n"
-            "Pragma: no-cache\r\n"
-            "Cache-Control: no-cache\r\n"
-            "Connection: close\r\n"
-            "\r\n");
+            "Host: " +
+                otherHost +
+                "\r\n"
+                "Accept: */*\r\n"
+                "Referer: " +
+                other.BaseUrl() +
+                "/files\r\n"
+                "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n"
+                "Cookie: sid=abc123\r\n"
+                "Pragma: no-cache\r\n"
+                "Cache-Control: no-cache\r\n"
+                "Connection: close\r\n"
+                "\r\n");
   EXPECT_EQ(testing_support::ReadFileBytes(ArchivePath()), "archive");
   EXPECT_EQ(recorder_.Find(4)->value, 7);
 }
@@ -112,7 +116,8 @@ TEST_F(DownloadRedirect, CookieWithAControlByteIsNotSent) {
       {"sid=abc\nX-Injected: 1"},
       {"sid=abc\rX-Injected: 1"},
       {"sid=a" + nul + "bc"},
-      {"sid=a\x01" "bc"},
+      {"sid=a\x01"
+       "bc"},
       {"sid=a\x7f"},
       {"good=1", "sid=abc\nX-Injected: 1"},
   };

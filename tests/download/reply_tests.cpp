@@ -73,38 +73,34 @@ INSTANTIATE_TEST_SUITE_P(
     , DownloadReply,
     ::testing::Values(
         ReplyCase{"Length", Reply("HTTP/1.1 200 OK", {"Content-Length: 5"}), true, "hello", 5},
-        ReplyCase{"SecondSpelling", Reply("HTTP/1.1 200 OK", {"Content-length: 5"}), true,
-                  "hello", 5},
+        ReplyCase{"SecondSpelling", Reply("HTTP/1.1 200 OK", {"Content-length: 5"}), true, "hello",
+                  5},
         ReplyCase{"Http10", Reply("HTTP/1.0 200 OK", {"Server: t", "Content-Length: 5"}), true,
                   "hello", 5},
         ReplyCase{"BytesBeyondLengthIgnored",
-                  Reply("HTTP/1.1 200 OK", {"Content-Length: 5"}, "helloWORLD"), true, "hello",
-                  5},
-        ReplyCase{"ZeroLength", Reply("HTTP/1.1 200 OK", {"Content-Length: 0"}, ""), true, "",
-                  0},
-        ReplyCase{"SmallLetters", Reply("HTTP/1.1 200 OK", {"content-length: 5"}), false, "",
-                  -1},
+                  Reply("HTTP/1.1 200 OK", {"Content-Length: 5"}, "helloWORLD"), true, "hello", 5},
+        ReplyCase{"ZeroLength", Reply("HTTP/1.1 200 OK", {"Content-Length: 0"}, ""), true, "", 0},
+        ReplyCase{"SmallLetters", Reply("HTTP/1.1 200 OK", {"content-length: 5"}), false, "", -1},
         ReplyCase{"NoLength", Reply("HTTP/1.1 200 OK", {"Server: t"}), false, "", -1},
         ReplyCase{"NegativeLength", Reply("HTTP/1.1 200 OK", {"Content-Length: -5"}), false, "",
                   -1},
-        ReplyCase{"UnparsableLength", Reply("HTTP/1.1 200 OK", {"Content-Length: 5x"}), false,
-                  "", -1},
+        ReplyCase{"UnparsableLength", Reply("HTTP/1.1 200 OK", {"Content-Length: 5x"}), false, "",
+                  -1},
         ReplyCase{"LengthOver32Bits", Reply("HTTP/1.1 200 OK", {"Content-Length: 4294967301"}),
                   false, "", -1},
         ReplyCase{"PartialToWholeRequest",
                   Reply("HTTP/1.1 206 Partial Content", {"Content-Length: 5"}), false, "", -1},
-        ReplyCase{"BadRequest", Reply("HTTP/1.1 400 Bad Request", {"Content-Length: 5"}), false,
-                  "", 0},
-        ReplyCase{"NotFound", Reply("HTTP/1.1 404 Not Found", {"Content-Length: 5"}), false, "",
+        ReplyCase{"BadRequest", Reply("HTTP/1.1 400 Bad Request", {"Content-Length: 5"}), false, "",
                   0},
+        ReplyCase{"NotFound", Reply("HTTP/1.1 404 Not Found", {"Content-Length: 5"}), false, "", 0},
         ReplyCase{"Forbidden", Reply("HTTP/1.1 403 Forbidden", {"Content-Length: 5"}), false, "",
                   0},
-        ReplyCase{"Unavailable", Reply("HTTP/1.1 503 Busy", {"Content-Length: 5"}), false, "",
-                  0},
+        ReplyCase{"Unavailable", Reply("HTTP/1.1 503 Busy", {"Content-Length: 5"}), false, "", 0},
         ReplyCase{"GarbledStatus", Reply("HTTP/1.1 2x0 OK", {"Content-Length: 5"}), false, "", 0},
-        ReplyCase{"HeaderOver4096",
-                  Reply("HTTP/1.1 200 OK", {"Content-Length: 5", "X-Pad: " + std::string(4100, 'p')}),
-                  false, "", 0},
+        ReplyCase{
+            "HeaderOver4096",
+            Reply("HTTP/1.1 200 OK", {"Content-Length: 5", "X-Pad: " + std::string(4100, 'p')}),
+            false, "", 0},
         ReplyCase{"HeaderOfExactly4096", ReplyWithHeaderOf(4096), true, "hello", 5},
         ReplyCase{"HeaderOf4097", ReplyWithHeaderOf(4097), false, "", 0},
         ReplyCase{"BlankLineSplitBeforeItsLastByte",
@@ -116,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"RedirectWithoutLocation", Reply("HTTP/1.1 302 Found", {"Content-Length: 0"}, ""),
                   false, "", 0},
         ReplyCase{"RedirectToFtp",
-                  Reply("HTTP/1.1 302 Found", {"Location: ftp://127.0.0.1/pakron.zip"}, ""),
-                  false, "", 0}),
+                  Reply("HTTP/1.1 302 Found", {"Location: ftp://127.0.0.1/pakron.zip"}, ""), false,
+                  "", 0}),
     CaseName());
 
 using DownloadEvents = DownloadTest;
@@ -179,13 +175,13 @@ TEST_F(DownloadEvents, CompleteDownloadEventsAndFile) {
 // body around it arrives whole on the one connection.
 TEST_F(DownloadEvents, UrgentDataDuringTheBodyIsNoReceiveFailure) {
   const std::string body = PatternBytes(30000);
-  server_.Enqueue(ScriptedReply()
-                      .Send(ScriptedReply::Http("200 OK", {"Content-Length: 30000"}) +
-                            body.substr(0, 10000))
-                      .Pause(200)
-                      .SendUrgent('!')
-                      .Pause(200)
-                      .Send(body.substr(10000)));
+  server_.Enqueue(
+      ScriptedReply()
+          .Send(ScriptedReply::Http("200 OK", {"Content-Length: 30000"}) + body.substr(0, 10000))
+          .Pause(200)
+          .SendUrgent('!')
+          .Pause(200)
+          .Send(body.substr(10000)));
   Params(ArchiveUrl());
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitForEnd());

@@ -11,8 +11,8 @@ struct RequestCase {
   std::string url;      // "{base}" stands for http://127.0.0.1:PORT
   const char* referer;  // null: derived from the URL
   bool viaProxy;
-  std::string target;   // expected request target
-  std::string host;     // "{host}" stands for 127.0.0.1:PORT
+  std::string target;  // expected request target
+  std::string host;    // "{host}" stands for 127.0.0.1:PORT
   std::string expectedReferer;
 };
 
@@ -47,21 +47,22 @@ TEST_P(DownloadRequest, SendsExactlyTheNineLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     , DownloadRequest,
-    ::testing::Values(
-        RequestCase{"UpdaterUrl", "{base}/down/pakron.zip", nullptr, false, "/down/pakron.zip",
-                    "{host}", "{base}/down"},
-        RequestCase{"SpacesEncoded", "{base}/down/my file v2.zip", nullptr, false,
-                    "/down/my%20file%20v2.zip", "{host}", "{base}/down"},
-        RequestCase{"CrLfDroppedFromUrl", "{base}/down/pak\r\nron.zip", nullptr, false,
-                    "/down/pakron.zip", "{host}", "{base}/down"},
-        // Nothing but printable ASCII reaches the request line.
-        RequestCase{"OtherBytesEncoded", "{base}/down/\xb8\xfc\xd0\xc2\tv\x7f%41.zip", nullptr,
-                    false, "/down/%B8%FC%D0%C2%09v%7F%41.zip", "{host}", "{base}/down"},
-        RequestCase{"GivenReferer", "{base}/down/pakron.zip", "http://example.test/page", false,
-                    "/down/pakron.zip", "{host}", "http://example.test/page"},
-        RequestCase{"ViaProxy", "http://update.example/down/pakron.zip", nullptr, true,
-                    "http://update.example/down/pakron.zip", "update.example",
-                    "http://update.example/down"}),
+    ::testing::Values(RequestCase{"UpdaterUrl", "{base}/down/pakron.zip", nullptr, false,
+                                  "/down/pakron.zip", "{host}", "{base}/down"},
+                      RequestCase{"SpacesEncoded", "{base}/down/my file v2.zip", nullptr, false,
+                                  "/down/my%20file%20v2.zip", "{host}", "{base}/down"},
+                      RequestCase{"CrLfDroppedFromUrl", "{base}/down/pak\r\nron.zip", nullptr,
+                                  false, "/down/pakron.zip", "{host}", "{base}/down"},
+                      // Nothing but printable ASCII reaches the request line.
+                      RequestCase{"OtherBytesEncoded", "{base}/down/\xb8\xfc\xd0\xc2\tv\x7f%41.zip",
+                                  nullptr, false, "/down/%B8%FC%D0%C2%09v%7F%41.zip", "{host}",
+                                  "{base}/down"},
+                      RequestCase{"GivenReferer", "{base}/down/pakron.zip",
+                                  "http://example.test/page", false, "/down/pakron.zip", "{host}",
+                                  "http://example.test/page"},
+                      RequestCase{"ViaProxy", "http://update.example/down/pakron.zip", nullptr,
+                                  true, "http://update.example/down/pakron.zip", "update.example",
+                                  "http://update.example/down"}),
     CaseName());
 
 }  // namespace

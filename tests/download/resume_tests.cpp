@@ -25,9 +25,12 @@ bool FirstEndLogged(BodyEnd end, const Recorder& recorder) {
   const size_t failed = recorder.LogsContaining("body failed");
   const size_t stalled = recorder.LogsContaining("body timed out");
   switch (end) {
-    case BodyEnd::Closed: return closed == 1 && failed + stalled == 0;
-    case BodyEnd::Reset: return closed + failed == 1 && stalled == 0;
-    case BodyEnd::Stalled: return stalled == 1 && closed + failed == 0;
+    case BodyEnd::Closed:
+      return closed == 1 && failed + stalled == 0;
+    case BodyEnd::Reset:
+      return closed + failed == 1 && stalled == 0;
+    case BodyEnd::Stalled:
+      return stalled == 1 && closed + failed == 0;
   }
   return false;
 }
@@ -48,8 +51,8 @@ TEST_P(DownloadResume, AsksForTheRest) {
   const std::string body = PatternBytes(kTotal);
   // The first request is redirected with a cookie, which the Range request
   // must not send back.
-  server_.Enqueue(ScriptedReply().Send(ScriptedReply::Http(
-      "302 Found", {"Set-Cookie: k=v; path=/", "Location: /down/real.zip"})));
+  server_.Enqueue(ScriptedReply().Send(
+      ScriptedReply::Http("302 Found", {"Set-Cookie: k=v; path=/", "Location: /down/real.zip"})));
   ScriptedReply first;
   first.Send(ScriptedReply::Http("200 OK", {"Content-Length: 30000"}) + body.substr(0, kFirstPart));
   if (c.firstEnd == BodyEnd::Stalled) first.Pause(3000);
@@ -74,15 +77,19 @@ TEST_P(DownloadResume, AsksForTheRest) {
   const std::string base = server_.BaseUrl();
   EXPECT_EQ(requests[2],
             "GET /down/real.zip HTTP/1.1\r\n"
-            "Host: 127.0.0.1:" + std::to_string(server_.port()) + "\r\n"
-            "Accept: */*\r\n"
-            "Referer: " + base + "/down\r\n"
-            "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n"
-            "Range: bytes=12000-\r\n"
-            "Pragma: no-cache\r\n"
-            "Cache-Control: no-cache\r\n"
-            "Connection: close\r\n"
-            "\r\n");
+            "Host: 127.0.0.1:" +
+                std::to_string(server_.port()) +
+                "\r\n"
+                "Accept: */*\r\n"
+                "Referer: " +
+                base +
+                "/down\r\n"
+                "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n"
+                "Range: bytes=12000-\r\n"
+                "Pragma: no-cache\r\n"
+                "Cache-Control: no-cache\r\n"
+                "Connection: close\r\n"
+                "\r\n");
 
   const std::string file = testing_support::ReadFileBytes(ArchivePath());
   ASSERT_EQ(file.size(), kTotal);
@@ -102,11 +109,12 @@ TEST_P(DownloadResume, AsksForTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     , DownloadResume,
     ::testing::Values(
-        ResumeCase{"CutOffThen206", BodyEnd::Closed,
-                   ScriptedReply::Http("206 Partial Content",
-                                       {"Content-Range: bytes 12000-29999/30000",
-                                        "Content-Length: 18000"}) + "{rest}",
-                   true},
+        ResumeCase{
+            "CutOffThen206", BodyEnd::Closed,
+            ScriptedReply::Http("206 Partial Content", {"Content-Range: bytes 12000-29999/30000",
+                                                        "Content-Length: 18000"}) +
+                "{rest}",
+            true},
         ResumeCase{"ResetThen206", BodyEnd::Reset,
                    ScriptedReply::Http("206 Partial Content", {"Content-Length: 18000"}) + "{rest}",
                    true},
@@ -166,9 +174,8 @@ TEST_P(DownloadAttemptsRunOut, AfterEveryAttemptFailed) {
     unanswered = std::make_unique<testing_support::FullBacklogListener>();
     url = "http://127.0.0.1:" + std::to_string(unanswered->port()) + "/down/pakron.zip";
   } else {
-    server_.SetFallback(ScriptedReply()
-                            .Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n")
-                            .Pause(5000));
+    server_.SetFallback(
+        ScriptedReply().Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n").Pause(5000));
   }
   platform::TaskParam& params = Params(url);
   if (c.failure == AttemptFailure::ConnectTimedOut) params.ConnectTimeout = 300;
@@ -185,13 +192,13 @@ TEST_P(DownloadAttemptsRunOut, AfterEveryAttemptFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     , DownloadAttemptsRunOut,
-    ::testing::Values(
-        AttemptsCase{"Refused", AttemptFailure::Refused, "connect failed"},
-        AttemptsCase{"HostNotResolved", AttemptFailure::HostNotResolved,
-                     "cannot resolve no-such-host.invalid"},
-        AttemptsCase{"ConnectTimedOut", AttemptFailure::ConnectTimedOut, "connect timed out"},
-        AttemptsCase{"StallBeforeTheHeaderEnds", AttemptFailure::HeaderStalled,
-                     "reply header timed out"}),
+    ::testing::Values(AttemptsCase{"Refused", AttemptFailure::Refused, "connect failed"},
+                      AttemptsCase{"HostNotResolved", AttemptFailure::HostNotResolved,
+                                   "cannot resolve no-such-host.invalid"},
+                      AttemptsCase{"ConnectTimedOut", AttemptFailure::ConnectTimedOut,
+                                   "connect timed out"},
+                      AttemptsCase{"StallBeforeTheHeaderEnds", AttemptFailure::HeaderStalled,
+                                   "reply header timed out"}),
     CaseName());
 
 }  // namespace

@@ -106,9 +106,9 @@ constexpr UINT kSettingsReport = 0x100;
 constexpr UINT kRetryWaitDiffers = 1, kRetryCountDiffers = 2, kBlockSizeDiffers = 4;
 
 CHILD_SCENARIO(SettingsOfAFreshTask) {
-  std::string url = "http://127.0.0.1:" +
-                    std::to_string(testing_support::ScriptedHttpServer::FreePort()) +
-                    "/down/pakron.zip";
+  std::string url =
+      "http://127.0.0.1:" + std::to_string(testing_support::ScriptedHttpServer::FreePort()) +
+      "/down/pakron.zip";
   std::string path = "pakron.zip";
   const platform::TaskParam params = ShortTimeoutParams(&url[0], &path[0]);
   platform::Download object{};
@@ -122,8 +122,7 @@ CHILD_SCENARIO(SettingsOfAFreshTask) {
 }
 
 TEST(DownloadEngineSettings, ATaskRunsWithTheProgramsDefaults) {
-  testing_support::ChildOutcome outcome =
-      testing_support::RunChildScenario("SettingsOfAFreshTask");
+  testing_support::ChildOutcome outcome = testing_support::RunChildScenario("SettingsOfAFreshTask");
   ASSERT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.exitCode, kSettingsReport)
       << "bits: 1 retry wait not 5000 ms, 2 retry count not 999, 4 block not 20480 bytes";

@@ -116,10 +116,10 @@ TEST_F(DownloadStopTask, NoEventOnceTheProgramEnds) {
   static const platform::CallbackGate gate = {BeginCallback, nullptr};
   g_ending = false;
   platform::ConnectDownloadEngine(&gate);
-  server_.Enqueue(ScriptedReply()
-                      .Send(ScriptedReply::Http("200 OK", {"Content-Length: 30000"}) +
-                            std::string(5000, 'a'))
-                      .Pause(8000));
+  server_.Enqueue(
+      ScriptedReply()
+          .Send(ScriptedReply::Http("200 OK", {"Content-Length: 30000"}) + std::string(5000, 'a'))
+          .Pause(8000));
   Params(ArchiveUrl()).ReceiveTimeout = 10000;
   ASSERT_TRUE(Start());
   ASSERT_TRUE(recorder_.WaitFor(3, 3000));

@@ -137,7 +137,8 @@ TEST(E2eFaults, ProgramDirectoryOutsideTheAnsiCodePageStopsTheStartUp) {
   const std::string rootArchive = "C:\\pakron.zip";
   UpdateScene scene;
   scene.StartApplication();
-  std::wstring exe = MakeWideDirectory(scene.dir(), kNameOutsideTheCodePage) + L"\\QuorvelUpdater.exe";
+  std::wstring exe =
+      MakeWideDirectory(scene.dir(), kNameOutsideTheCodePage) + L"\\QuorvelUpdater.exe";
   std::string from = HostPath(UPDATER_EXE);
   ASSERT_TRUE(CopyFileW(std::wstring(from.begin(), from.end()).c_str(), exe.c_str(), FALSE));
   WriteFileBytes(rootArchive, "not the program's");

@@ -104,8 +104,8 @@ UpdateScene::~UpdateScene() {
 
 void UpdateScene::StartApplication() {
   std::string cmd = "\"" + dir().file("QuorvelVentis.exe") + "\"";
-  application_ = std::make_unique<WatchedProcess>(std::wstring(cmd.begin(), cmd.end()),
-                                                  std::wstring(dir().path().begin(), dir().path().end()));
+  application_ = std::make_unique<WatchedProcess>(
+      std::wstring(cmd.begin(), cmd.end()), std::wstring(dir().path().begin(), dir().path().end()));
   ASSERT_NE(WaitForWindow(application_->id(), L"QuorvelVentis 1.0", 15000), nullptr);
 }
 

@@ -15,7 +15,7 @@ namespace e2e {
 constexpr uint16_t kUpdatePort = 47180;
 
 struct ArchiveEntry {
-  std::string name;     // "/" separated; a trailing "/" makes a directory entry
+  std::string name;  // "/" separated; a trailing "/" makes a directory entry
   std::string content;
 };
 

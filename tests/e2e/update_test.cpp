@@ -107,7 +107,8 @@ TEST(E2eUpdate, ProgramDirectoryWithSpacesStartsItsOwnApplicationAgain) {
   const TempDir& root = scene.run().root();
   WriteFileBytes(root.file("QuorvelVentis.exe"), StandInBytes(1));
   WriteFileBytes(scene.dir().file("data.bin"), "old data");
-  scene.server().Enqueue(ScriptedReply().Send(ScriptedReply::Ok(MakeSignedArchive(UpdateEntries()))));
+  scene.server().Enqueue(
+      ScriptedReply().Send(ScriptedReply::Ok(MakeSignedArchive(UpdateEntries()))));
   scene.StartApplication();
   scene.run().Start();
   EXPECT_EQ(scene.run().ExitCode(30000), 0u);
@@ -235,10 +236,12 @@ TEST(E2eUpdate, ClosingTheStartWindowBeforeTheFirstTickStartsNothing) {
     if (GetTickCount() - notYet >= kTickNotBeforeMs) continue;
 
     bool progressSeen = false;
-    WaitUntil([&] {
-      progressSeen = progressSeen || WaitForWindow(id, ProgressTitle(), 0, false) != nullptr;
-      return !scene.run().process().Running();
-    }, 10000);
+    WaitUntil(
+        [&] {
+          progressSeen = progressSeen || WaitForWindow(id, ProgressTitle(), 0, false) != nullptr;
+          return !scene.run().process().Running();
+        },
+        10000);
     EXPECT_EQ(scene.run().ExitCode(0), 0u);
     EXPECT_FALSE(progressSeen);
     EXPECT_EQ(scene.server().ConnectionCount(), 0u);

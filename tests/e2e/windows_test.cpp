@@ -46,10 +46,10 @@ TEST(E2eWindows, BothWindowsAsTheUserSeesThem) {
   // The server announces the archive's length and sends half of it at once,
   // then holds the rest: the download's share is known before the first tick.
   e2e::UpdateScene scene;
-  scene.server().Enqueue(ScriptedReply()
-                             .Send(ScriptedReply::Http("200 OK", {"Content-Length: 1000"},
-                                                       std::string(500, 'x')))
-                             .Pause(60000));
+  scene.server().Enqueue(
+      ScriptedReply()
+          .Send(ScriptedReply::Http("200 OK", {"Content-Length: 1000"}, std::string(500, 'x')))
+          .Pause(60000));
   UpdaterRun& run = scene.run();
   run.Start();
   HWND start = run.WaitForStartWindow();
@@ -57,13 +57,14 @@ TEST(E2eWindows, BothWindowsAsTheUserSeesThem) {
   ExpectOuterRect(start, 447, 222);
   ExpectFixedFrame(start);
   EXPECT_EQ(GetWindow(start, GW_OWNER), nullptr);
-  ExpectControls(start, {
-      {"正在连接服务器中，请稍等……", {8, 16, 424, 72}},
-      {"如果连接服务器失败或自动更新失败，请点击以下的方式下载：", {8, 104, 424, 136}},
-      {"官网下载", {8, 152, 120, 184}},
-      {"百度软件", {140, 152, 252, 184}},
-      {"非凡软件站", {272, 152, 384, 184}},
-  });
+  ExpectControls(
+      start, {
+                 {"正在连接服务器中，请稍等……", {8, 16, 424, 72}},
+                 {"如果连接服务器失败或自动更新失败，请点击以下的方式下载：", {8, 104, 424, 136}},
+                 {"官网下载", {8, 152, 120, 184}},
+                 {"百度软件", {140, 152, 252, 184}},
+                 {"非凡软件站", {272, 152, 384, 184}},
+             });
 
   HWND progress = run.WaitForProgressWindow();
   ASSERT_NE(progress, nullptr);

@@ -25,7 +25,8 @@ std::string Replace(std::string text, const std::string& marker) {
 // Whether a file or folder whose name holds `marker` exists in `directory`.
 bool HoldsMarker(const std::string& directory, const std::string& marker) {
   WIN32_FIND_DATAA data;
-  const platform::UniqueFind find(FindFirstFileA((directory + "\\*" + marker + "*").c_str(), &data));
+  const platform::UniqueFind find(
+      FindFirstFileA((directory + "\\*" + marker + "*").c_str(), &data));
   return static_cast<bool>(find);
 }
 
@@ -58,26 +59,33 @@ TEST_P(RefusedNames, EndTheWalkWithNothingWrittenForThem) {
 INSTANTIATE_TEST_SUITE_P(
     Extraction, RefusedNames,
     ::testing::Values(
-        RefusedName{"ParentFirst", "../@.dll", false}, RefusedName{"ParentBackslash", "..\\@.dll", false},
+        RefusedName{"ParentFirst", "../@.dll", false},
+        RefusedName{"ParentBackslash", "..\\@.dll", false},
         RefusedName{"ParentAfterFolder", "sub/../../@.dll", false},
         RefusedName{"ParentStayingInside", "sub/../@.dll", false},
         RefusedName{"ParentFolderEntry", "../@/", true}, RefusedName{"DotDotFolder", "..", true},
         RefusedName{"ParentWithSpace", ".. /@.dll", false},
         RefusedName{"ParentWithSpaceInside", "sub/.. /@.dll", false},
-        RefusedName{"TrailingDot", "sub./@.dll", false}, RefusedName{"TrailingSpace", "@.dll ", false},
-        RefusedName{"Slash", "/@.dll", false}, RefusedName{"Backslash", "\\@.dll", false},
+        RefusedName{"TrailingDot", "sub./@.dll", false},
+        RefusedName{"TrailingSpace", "@.dll ", false}, RefusedName{"Slash", "/@.dll", false},
+        RefusedName{"Backslash", "\\@.dll", false},
         RefusedName{"ServerShare", "\\\\server\\share\\@.dll", false},
         RefusedName{"ServerShareSlashes", "//server/share/@.dll", false},
-        RefusedName{"DriveRelative", "C:@.dll", false}, RefusedName{"DriveRoot", "C:\\@.dll", false},
-        RefusedName{"DriveRootSlash", "C:/@.dll", false}, RefusedName{"Stream", "sub/@.txt:stream", false},
+        RefusedName{"DriveRelative", "C:@.dll", false},
+        RefusedName{"DriveRoot", "C:\\@.dll", false},
+        RefusedName{"DriveRootSlash", "C:/@.dll", false},
+        RefusedName{"Stream", "sub/@.txt:stream", false},
         RefusedName{"DoubledSeparator", "sub//@.dll", false}, RefusedName{"Empty", "", false},
         RefusedName{"Con", "CON", false}, RefusedName{"ConWithExtension", "con.txt", false},
-        RefusedName{"AuxInFolder", "sub/Aux.dll", false}, RefusedName{"NulWithSpace", "nul .txt", false},
-        RefusedName{"NulFolder", "NUL/", true}, RefusedName{"Com1", "COM1.log", false},
-        RefusedName{"Lpt9", "lpt9", false}, RefusedName{"PrnTwoExtensions", "PRN.tar.gz", false},
+        RefusedName{"AuxInFolder", "sub/Aux.dll", false},
+        RefusedName{"NulWithSpace", "nul .txt", false}, RefusedName{"NulFolder", "NUL/", true},
+        RefusedName{"Com1", "COM1.log", false}, RefusedName{"Lpt9", "lpt9", false},
+        RefusedName{"PrnTwoExtensions", "PRN.tar.gz", false},
         RefusedName{"ConsoleIn", "CONIN$", false}, RefusedName{"ConsoleOut", "conout$.x", false},
         RefusedName{"Wildcard", "sub/@?.dll", false}),
-    [](const ::testing::TestParamInfo<RefusedName>& param) { return std::string(param.param.label); });
+    [](const ::testing::TestParamInfo<RefusedName>& param) {
+      return std::string(param.param.label);
+    });
 
 // A name is its stored length of bytes; one that holds a 0 byte, which no file
 // name can, is refused, not cut there to what comes before it.
@@ -87,7 +95,8 @@ TEST_F(ExtractionTest, NamesHoldingANulAreRefusedNotCut) {
     SCOPED_TRACE(name);
     testing_support::RemoveTree(target);
     const std::string stored = Replace(name, marker);
-    std::string zip = MakeZip({File("first.txt", "1"), File(stored, "payload"), File("last.txt", "3")});
+    std::string zip =
+        MakeZip({File("first.txt", "1"), File(stored, "payload"), File("last.txt", "3")});
     // The writer takes names as C strings; the 0 byte goes in afterwards, in
     // the central record and the local header alike.
     const size_t nul = stored.find('#');
@@ -100,8 +109,9 @@ TEST_F(ExtractionTest, NamesHoldingANulAreRefusedNotCut) {
 }
 
 TEST_F(ExtractionTest, NamesThatOnlyLookUnusualAreExtracted) {
-  const char* names[] = {"CONFIG.SYS", "console.txt", "COM10.txt",   "lpt",        "nul_x",    "a..b.txt",
-                         ".hidden",    "./dot.txt",   "sub/./x.txt", "sub\\y.txt", "auxiliary"};
+  const char* names[] = {"CONFIG.SYS",  "console.txt", "COM10.txt", "lpt",
+                         "nul_x",       "a..b.txt",    ".hidden",   "./dot.txt",
+                         "sub/./x.txt", "sub\\y.txt",  "auxiliary"};
   std::vector<Entry> entries = {Directory("sub/")};
   for (const char* name : names) entries.push_back(File(name, name));
   ASSERT_EQ(1, Extract(MakeZip(entries)));

@@ -28,25 +28,25 @@ TEST_F(ExtractionTest, EntriesThatDisagreeOrAreUnsupportedEndTheWalk) {
   const RecordCase cases[] = {
       {"method 12", [](std::string& z, size_t l, size_t c) { SetMethod(z, l, c, 12); }, false},
       {"method 99", [](std::string& z, size_t l, size_t c) { SetMethod(z, l, c, 99); }, false},
-      {"local method stored, central deflated", [](std::string& z, size_t l, size_t) { Put16(z, l + 8, 0); },
-       false},
+      {"local method stored, central deflated",
+       [](std::string& z, size_t l, size_t) { Put16(z, l + 8, 0); }, false},
       {"local signature", [](std::string& z, size_t l, size_t) { Put32(z, l, 0x04034B51); }, false},
-      {"local CRC-32", [](std::string& z, size_t l, size_t) { Put32(z, l + 14, Get32(z, l + 14) ^ 1); },
-       false},
+      {"local CRC-32",
+       [](std::string& z, size_t l, size_t) { Put32(z, l + 14, Get32(z, l + 14) ^ 1); }, false},
       {"local compressed size",
        [](std::string& z, size_t l, size_t) { Put32(z, l + 18, Get32(z, l + 18) + 1); }, false},
       {"local uncompressed size",
        [](std::string& z, size_t l, size_t) { Put32(z, l + 22, Get32(z, l + 22) + 1); }, false},
-      {"local name length", [](std::string& z, size_t l, size_t) { Put16(z, l + 26, Get16(z, l + 26) - 1); },
-       false},
+      {"local name length",
+       [](std::string& z, size_t l, size_t) { Put16(z, l + 26, Get16(z, l + 26) - 1); }, false},
       {"encrypted",
        [](std::string& z, size_t l, size_t c) {
          Put16(z, l + 6, Get16(z, l + 6) | 1);
          Put16(z, c + 8, Get16(z, c + 8) | 1);
        },
        false},
-      {"central offset past the end", [](std::string& z, size_t, size_t c) { Put32(z, c + 42, 0x7FFFFFF0); },
-       false},
+      {"central offset past the end",
+       [](std::string& z, size_t, size_t c) { Put32(z, c + 42, 0x7FFFFFF0); }, false},
       // A data descriptor leaves the local CRC-32 and sizes at zero.
       {"local CRC and sizes deferred",
        [](std::string& z, size_t l, size_t) {
@@ -55,8 +55,9 @@ TEST_F(ExtractionTest, EntriesThatDisagreeOrAreUnsupportedEndTheWalk) {
        },
        true},
   };
-  const std::string clean = MakeZip(
-      {File("first.txt", "first"), File("second.txt", "second second second"), File("third.txt", "third")});
+  const std::string clean =
+      MakeZip({File("first.txt", "first"), File("second.txt", "second second second"),
+               File("third.txt", "third")});
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.what);
     testing_support::RemoveTree(target);
@@ -83,14 +84,33 @@ TEST_F(ExtractionTest, RecordsRunningPastTheCentralDirectoryEndTheWalk) {
     Names written;
     std::vector<int32_t> seen;  // the progress: only the entries before it are counted
   } cases[] = {
-      {"last comment runs into the end record", 2, kCommentLength, 10, {"first.txt", "second.txt"}, {0, 50, 100}},
-      {"last extra field runs into the end record", 2, kExtraLength, 10, {"first.txt", "second.txt"}, {0, 50, 100}},
-      {"last extra field runs past the end of the file", 2, kExtraLength, 0xFFFF, {"first.txt", "second.txt"},
+      {"last comment runs into the end record",
+       2,
+       kCommentLength,
+       10,
+       {"first.txt", "second.txt"},
        {0, 50, 100}},
-      {"middle comment runs past the end of the file", 1, kCommentLength, 0xFFFF, {"first.txt"}, {0, 100}},
+      {"last extra field runs into the end record",
+       2,
+       kExtraLength,
+       10,
+       {"first.txt", "second.txt"},
+       {0, 50, 100}},
+      {"last extra field runs past the end of the file",
+       2,
+       kExtraLength,
+       0xFFFF,
+       {"first.txt", "second.txt"},
+       {0, 50, 100}},
+      {"middle comment runs past the end of the file",
+       1,
+       kCommentLength,
+       0xFFFF,
+       {"first.txt"},
+       {0, 100}},
   };
-  const std::string clean =
-      MakeZip({File("first.txt", "first"), File("second.txt", "second"), File("third.txt", "third")});
+  const std::string clean = MakeZip(
+      {File("first.txt", "first"), File("second.txt", "second"), File("third.txt", "third")});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testing_support::RemoveTree(target);
@@ -120,8 +140,8 @@ TEST_F(ExtractionTest, LocalSizeMarkersAgreeOnlyThroughMatchingZip64Sizes) {
   };
   const auto none = [](std::string&, size_t) {};
   const Zip64Case cases[] = {
-      {"markers, no ZIP64 field", true, true, [](std::string& z, size_t e) { Put16(z, e, kUnknownTag); },
-       false},
+      {"markers, no ZIP64 field", true, true,
+       [](std::string& z, size_t e) { Put16(z, e, kUnknownTag); }, false},
       {"markers, ZIP64 uncompressed size differs", true, true,
        [](std::string& z, size_t e) { Put32(z, e + 4, Get32(z, e + 4) + 1); }, false},
       {"compressed marker, ZIP64 compressed size differs", true, false,
@@ -145,7 +165,8 @@ TEST_F(ExtractionTest, LocalSizeMarkersAgreeOnlyThroughMatchingZip64Sizes) {
   second.localExtra = std::string(20, '\0');
   Put16(second.localExtra, 0, 0x0001);
   Put16(second.localExtra, 2, 16);
-  const std::string clean = MakeZip({File("first.txt", "first"), second, File("third.txt", "third")});
+  const std::string clean =
+      MakeZip({File("first.txt", "first"), second, File("third.txt", "third")});
   for (const Zip64Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing_support::RemoveTree(target);

@@ -21,7 +21,9 @@ uint64_t Units(const FILETIME& time) {
   return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
 }
 
-uint64_t FromUnix(int32_t seconds) { return (static_cast<uint64_t>(seconds) + 11644473600ull) * 10000000ull; }
+uint64_t FromUnix(int32_t seconds) {
+  return (static_cast<uint64_t>(seconds) + 11644473600ull) * 10000000ull;
+}
 
 uint64_t FromDosStamp() {
   // The DOS stamp of the fixtures, read as UTC with no time-zone shift.
@@ -40,7 +42,8 @@ uint64_t FromDosStamp() {
 // Whether this file system keeps a creation time apart from the last write
 // (Wine on Linux reports the last write time in its place).
 bool KeepsCreationTimes(const std::string& path) {
-  platform::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  platform::UniqueFile file(
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   if (!file) return false;
   FILETIME creation{10000000, 30000000}, write{20000000, 30000000};
   FILETIME seenCreation{}, seenWrite{};
@@ -82,7 +85,9 @@ TEST_F(ExtractionTest, TimesComeFromTheDosStampAndTheLocalTimestampBlock) {
        TimestampBlock(6, {kAccess, kCreate}),
        {dos, FromUnix(kAccess), FromUnix(kCreate)}},
       {"after another block", other + TimestampBlock(1, {kWrite}), {FromUnix(kWrite), dos, dos}},
-      {"flags promise more than the block holds", TimestampBlock(3, {kWrite}), {FromUnix(kWrite), dos, dos}},
+      {"flags promise more than the block holds",
+       TimestampBlock(3, {kWrite}),
+       {FromUnix(kWrite), dos, dos}},
   };
   std::vector<Entry> entries;
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -95,9 +100,9 @@ TEST_F(ExtractionTest, TimesComeFromTheDosStampAndTheLocalTimestampBlock) {
 
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
-    const platform::UniqueFile file(CreateFileA(At("t" + std::to_string(i)).c_str(), FILE_READ_ATTRIBUTES,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                                nullptr));
+    const platform::UniqueFile file(
+        CreateFileA(At("t" + std::to_string(i)).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(file);
     FILETIME creation, access, write;
     ASSERT_TRUE(GetFileTime(file.get(), &creation, &access, &write));

@@ -21,11 +21,12 @@ TEST_F(ExtractionTest, InstallsFoldersAndFilesOverTheOldOnes) {
   SetFileAttributesA(At("QuorvelVentis.exe").c_str(), FILE_ATTRIBUTE_READONLY);
   const std::string library = testing_support::PatternBytes(40000, 7);
 
-  const std::string zip =
-      MakeZip({Directory("bin/"), File("bin/a.dll", library), File("QuorvelVentis.exe", "new program", 0)});
+  const std::string zip = MakeZip(
+      {Directory("bin/"), File("bin/a.dll", library), File("QuorvelVentis.exe", "new program", 0)});
   testing_support::WriteFileBytes(archive, zip);
   const std::string withBackslash = target + "\\";
-  ASSERT_EQ(1, platform::ExtractArchive(archive.c_str(), withBackslash.c_str(), &RecordProgress, nullptr));
+  ASSERT_EQ(1, platform::ExtractArchive(archive.c_str(), withBackslash.c_str(), &RecordProgress,
+                                        nullptr));
 
   EXPECT_EQ((Names{"bin\\", "bin\\a.dll", "QuorvelVentis.exe"}), Listing(target));
   EXPECT_EQ(library, Read("bin\\a.dll"));
@@ -37,8 +38,9 @@ TEST_F(ExtractionTest, NoFileEndsReadOnlyHiddenOrSystem) {
   // DOS bits read-only, hidden, system, archive; Unix modes 0644 and 0444.
   const uint32_t kinds[] = {0x01, 0x02, 0x04, 0x20, 0x27, 0x81A40000u, 0x81240000u};
   MakeTarget();
-  const DWORD oldAttributes[] = {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM,
-                                 FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY};
+  const DWORD oldAttributes[] = {
+      FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM,
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY};
   std::vector<Entry> entries;
   for (size_t i = 0; i < std::size(kinds); ++i) {
     const std::string name = "f" + std::to_string(i);
@@ -66,7 +68,8 @@ TEST_F(ExtractionTest, NoFileEndsReadOnlyHiddenOrSystem) {
 TEST_F(ExtractionTest, UnixDirectoryModeMakesADirectoryEntry) {
   constexpr uint32_t kUnixFolder = 0x41ED0000u;  // drwxr-xr-x
   constexpr uint32_t kUnixFile = 0x81A40000u;    // -rw-r--r--
-  std::vector<Entry> entries = {File("logs", ""), File("logs/today.txt", "today"), File("share/", "")};
+  std::vector<Entry> entries = {File("logs", ""), File("logs/today.txt", "today"),
+                                File("share/", "")};
   entries[0].externalAttributes = entries[2].externalAttributes = kUnixFolder;
   entries[1].externalAttributes = kUnixFile;
   std::string zip = MakeZip(entries);
@@ -91,16 +94,19 @@ TEST_F(ExtractionTest, CreatesAMissingTargetAndItsParentsButNotThroughAFile) {
 }
 
 TEST_F(ExtractionTest, FileWhoseFolderIsMissingEndsTheWalk) {
-  const std::string zip = MakeZip({File("first.txt", "1"), File("data/x.dat", "x"), File("last.txt", "3")});
+  const std::string zip =
+      MakeZip({File("first.txt", "1"), File("data/x.dat", "x"), File("last.txt", "3")});
   EXPECT_EQ(0, Extract(zip));
   EXPECT_EQ(Names{"first.txt"}, Listing(target));
 }
 
 TEST_F(ExtractionTest, ArchivesThatCannotBeReadAreRefusedWithoutWriting) {
-  const std::string good = MakeZip({File("a.txt", testing_support::PatternBytes(3000, 1)), File("b.txt", "b")});
+  const std::string good =
+      MakeZip({File("a.txt", testing_support::PatternBytes(3000, 1)), File("b.txt", "b")});
   std::string truncated = good;
   // A download that stopped early: reserved at full size, the tail still zero.
-  std::fill(truncated.begin() + static_cast<std::ptrdiff_t>(good.size() / 2), truncated.end(), '\0');
+  std::fill(truncated.begin() + static_cast<std::ptrdiff_t>(good.size() / 2), truncated.end(),
+            '\0');
   std::string unnamed = good;
   Put32(unnamed, 24, 0);  // the first entry's name length and the word before it
   std::string negative = good;
@@ -134,7 +140,9 @@ TEST_F(ExtractionTest, ArchivesThatCannotBeReadAreRefusedWithoutWriting) {
 // record when there is one.
 TEST_F(ExtractionTest, ArchivesBehindOtherBytesOrWithAZip64EndRecordAreRead) {
   const std::string front = MakeZip({File("front.txt", "front")});
-  const std::string zip = MakeZip({Directory("bin/"), File("bin/a.dll", testing_support::PatternBytes(40000, 9)), File("b.txt", "b")});
+  const std::string zip =
+      MakeZip({Directory("bin/"), File("bin/a.dll", testing_support::PatternBytes(40000, 9)),
+               File("b.txt", "b")});
   const struct {
     const char* what;
     std::string bytes;
@@ -159,9 +167,11 @@ TEST_F(ExtractionTest, ArchivesBehindOtherBytesOrWithAZip64EndRecordAreRead) {
 // in the middle of is read on from the next.
 TEST_F(ExtractionTest, DirectoriesAndEntriesLargerThanTheReadWindowsAreReadWhole) {
   const std::string large = testing_support::PatternBytes(2621440 + 3, 11);
-  std::vector<Entry> entries = {File("large.bin", large, 0), File("packed.bin", large.substr(0, 1500000))};
+  std::vector<Entry> entries = {File("large.bin", large, 0),
+                                File("packed.bin", large.substr(0, 1500000))};
   for (int i = 0; i < 300; ++i) {
-    Entry entry = File("f" + std::to_string(i) + ".txt", testing_support::PatternBytes(static_cast<size_t>(100 + i * 7), i));
+    Entry entry = File("f" + std::to_string(i) + ".txt",
+                       testing_support::PatternBytes(static_cast<size_t>(100 + i * 7), i));
     entry.comment = std::string(1000, static_cast<char>('a' + i % 26));  // 300 KB of directory
     entries.push_back(entry);
   }
@@ -169,7 +179,9 @@ TEST_F(ExtractionTest, DirectoriesAndEntriesLargerThanTheReadWindowsAreReadWhole
   EXPECT_TRUE(Read("large.bin") == large);
   EXPECT_TRUE(Read("packed.bin") == large.substr(0, 1500000));
   for (int i = 0; i < 300; ++i) {
-    EXPECT_TRUE(Read("f" + std::to_string(i) + ".txt") == testing_support::PatternBytes(static_cast<size_t>(100 + i * 7), i)) << i;
+    EXPECT_TRUE(Read("f" + std::to_string(i) + ".txt") ==
+                testing_support::PatternBytes(static_cast<size_t>(100 + i * 7), i))
+        << i;
   }
   EXPECT_EQ(303u, progress.size());
 }
@@ -186,18 +198,21 @@ TEST_F(ExtractionTest, AbsentArgumentsOrNoArchiveGiveMinusOne) {
       {missing.c_str(), target.c_str()},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(-1, platform::ExtractArchive(c.archivePath, c.targetDirectory, &RecordProgress, nullptr));
+    EXPECT_EQ(-1,
+              platform::ExtractArchive(c.archivePath, c.targetDirectory, &RecordProgress, nullptr));
   }
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
 
   // Something is there, but it is a folder, not an archive.
-  EXPECT_EQ(0, platform::ExtractArchive(store.path().c_str(), target.c_str(), &RecordProgress, nullptr));
+  EXPECT_EQ(
+      0, platform::ExtractArchive(store.path().c_str(), target.c_str(), &RecordProgress, nullptr));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(target.c_str()));
 }
 
 TEST_F(ExtractionTest, CorruptDataEndsTheWalkAndLeavesAReplaceableFile) {
   std::string zip =
-      MakeZip({File("first.txt", "1"), File("broken.bin", testing_support::PatternBytes(50000, 3)), File("last.txt", "3")});
+      MakeZip({File("first.txt", "1"), File("broken.bin", testing_support::PatternBytes(50000, 3)),
+               File("last.txt", "3")});
   const size_t header = LocalHeaderAt(zip, 1);
   const size_t data = header + 30 + Get16(zip, header + 26) + Get16(zip, header + 28);
   for (size_t i = data + 100; i < data + 400; ++i) zip[i] = static_cast<char>(zip[i] ^ 0x5A);
@@ -259,10 +274,11 @@ bool InspectArchive(HANDLE file) {
   SetFilePointer(file, 0, nullptr, FILE_BEGIN);
   sighting.startsWithSignature = ReadFile(file, head, 4, &read, nullptr) && read == 4 &&
                                  std::string(head, 4) == std::string("PK\x03\x04", 4);
-  SetFilePointer(file, 0, nullptr, FILE_END);  // the extraction must not depend on where we leave it
+  SetFilePointer(file, 0, nullptr,
+                 FILE_END);  // the extraction must not depend on where we leave it
   const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
-  const platform::UniqueFile writer(
-      CreateFileA(checkedPath.c_str(), GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  const platform::UniqueFile writer(CreateFileA(checkedPath.c_str(), GENERIC_WRITE, shareAll,
+                                                nullptr, OPEN_EXISTING, 0, nullptr));
   sighting.writerError = writer ? 0 : GetLastError();
   const platform::UniqueFile reader(
       CreateFileA(checkedPath.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -333,7 +349,8 @@ TEST_F(ExtractionTest, WhatIsExtractedIsTheCheckedFileNotWhatThePathLeadsToAfter
 }
 
 TEST_F(ExtractionTest, ProgressAfterEachEntryAndOnceAtTheEnd) {
-  std::string unsupported = MakeZip({File("a", "a"), File("b", "b"), File("c", "c"), File("d", "d")});
+  std::string unsupported =
+      MakeZip({File("a", "a"), File("b", "b"), File("c", "c"), File("d", "d")});
   Put16(unsupported, LocalHeaderAt(unsupported, 2) + 8, 12);
   Put16(unsupported, CentralRecordAt(unsupported, 2) + 10, 12);
   const struct {
@@ -350,7 +367,12 @@ TEST_F(ExtractionTest, ProgressAfterEachEntryAndOnceAtTheEnd) {
        1,
        {0, 33, 66, 100},
        {"a", "b", "c"}},
-      {"handler says stop", MakeZip({File("a", "a"), File("b", "b"), File("c", "c")}), 0, 1, {0}, {"a"}},
+      {"handler says stop",
+       MakeZip({File("a", "a"), File("b", "b"), File("c", "c")}),
+       0,
+       1,
+       {0},
+       {"a"}},
       // Only the two readable entries ahead of the unsupported one are counted.
       {"unsupported third entry", unsupported, -1, 1, {0, 50, 100}, {"a", "b"}},
       {"failure at the second entry",

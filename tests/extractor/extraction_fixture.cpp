@@ -25,7 +25,8 @@ int32_t ExtractionTest::Extract(const std::string& zip, platform::ArchiveCheck c
 
 int32_t ExtractionTest::ExtractInto(const std::string& zip, const std::string& targetDirectory) {
   testing_support::WriteFileBytes(archive, zip);
-  return platform::ExtractArchive(archive.c_str(), targetDirectory.c_str(), &RecordProgress, nullptr);
+  return platform::ExtractArchive(archive.c_str(), targetDirectory.c_str(), &RecordProgress,
+                                  nullptr);
 }
 
 std::string ExtractionTest::Read(const std::string& relative) const {
@@ -38,11 +39,12 @@ bool ExtractionTest::Exists(const std::string& relative) const {
 
 ::testing::AssertionResult ExtractionTest::Replaceable(const std::string& relative) const {
   const DWORD attributes = GetFileAttributesA(At(relative).c_str());
-  const DWORD binding =
-      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+  const DWORD binding = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                        FILE_ATTRIBUTE_DIRECTORY;
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & binding) == 0)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << relative << " has attributes 0x" << std::hex << attributes;
+  return ::testing::AssertionFailure()
+         << relative << " has attributes 0x" << std::hex << attributes;
 }
 
 void ExtractionTest::MakeTarget() const { CreateDirectoryA(target.c_str(), nullptr); }
@@ -57,7 +59,8 @@ Names ExtractionTest::Listing(const std::string& directory) {
     if (name == "." || name == "..") continue;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       found.insert(name + "\\");
-      for (const std::string& inner : Listing(directory + "\\" + name)) found.insert(name + "\\" + inner);
+      for (const std::string& inner : Listing(directory + "\\" + name))
+        found.insert(name + "\\" + inner);
     } else {
       found.insert(name);
     }

@@ -19,7 +19,8 @@ class FilesInUse : public ExtractionTest {
     ExtractionTest::SetUp();
     MakeTarget();
     testing_support::WriteFileBytes(At("app.exe"), "old program");
-    held.reset(CreateFileA(At("app.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    held.reset(
+        CreateFileA(At("app.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
   }
   void TearDown() override {

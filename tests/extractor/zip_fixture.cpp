@@ -33,14 +33,16 @@ std::string MakeZip(const std::vector<Entry>& entries) {
     zip_fileinfo info{};
     info.dosDate = entry.dosDateTime;
     info.external_fa = entry.externalAttributes;
-    const int opened = zipOpenNewFileInZip(zip, entry.name.c_str(), &info,
-                                           entry.localExtra.empty() ? nullptr : entry.localExtra.data(),
-                                           static_cast<uInt>(entry.localExtra.size()), nullptr, 0,
-                                           entry.comment.empty() ? nullptr : entry.comment.c_str(),
-                                           entry.method, entry.method == 0 ? 0 : 6);
+    const int opened =
+        zipOpenNewFileInZip(zip, entry.name.c_str(), &info,
+                            entry.localExtra.empty() ? nullptr : entry.localExtra.data(),
+                            static_cast<uInt>(entry.localExtra.size()), nullptr, 0,
+                            entry.comment.empty() ? nullptr : entry.comment.c_str(), entry.method,
+                            entry.method == 0 ? 0 : 6);
     if (opened != ZIP_OK) throw std::runtime_error("zipOpenNewFileInZip failed");
     if (!entry.data.empty() &&
-        zipWriteInFileInZip(zip, entry.data.data(), static_cast<unsigned>(entry.data.size())) != ZIP_OK) {
+        zipWriteInFileInZip(zip, entry.data.data(), static_cast<unsigned>(entry.data.size())) !=
+            ZIP_OK) {
       throw std::runtime_error("zipWriteInFileInZip failed");
     }
     zipCloseFileInZip(zip);
@@ -54,7 +56,9 @@ uint32_t Get16(const std::string& bytes, size_t at) {
          static_cast<uint32_t>(static_cast<unsigned char>(bytes.at(at + 1))) << 8;
 }
 
-uint32_t Get32(const std::string& bytes, size_t at) { return Get16(bytes, at) | Get16(bytes, at + 2) << 16; }
+uint32_t Get32(const std::string& bytes, size_t at) {
+  return Get16(bytes, at) | Get16(bytes, at + 2) << 16;
+}
 
 void Put16(std::string& bytes, size_t at, uint32_t value) {
   bytes.at(at) = static_cast<char>(value & 0xFF);
@@ -71,7 +75,8 @@ size_t CentralRecordAt(const std::string& zip, int index) {
   const size_t end = zip.size() - 22;
   if (Get32(zip, end) != 0x06054B50u) throw std::runtime_error("no end record");
   size_t at = Get32(zip, end + 16);
-  for (int i = 0; i < index; ++i) at += 46 + Get16(zip, at + 28) + Get16(zip, at + 30) + Get16(zip, at + 32);
+  for (int i = 0; i < index; ++i)
+    at += 46 + Get16(zip, at + 28) + Get16(zip, at + 30) + Get16(zip, at + 32);
   return at;
 }
 
@@ -82,7 +87,8 @@ size_t LocalHeaderAt(const std::string& zip, int index) {
 std::string WithZip64EndRecord(std::string zip) {
   const size_t end = zip.size() - 22;
   if (Get32(zip, end) != 0x06054B50u) throw std::runtime_error("no end record");
-  const uint32_t entries = Get16(zip, end + 10), size = Get32(zip, end + 12), offset = Get32(zip, end + 16);
+  const uint32_t entries = Get16(zip, end + 10), size = Get32(zip, end + 12),
+                 offset = Get32(zip, end + 16);
   std::string record(56, '\0');  // the ZIP64 end record, then its locator
   Put32(record, 0, 0x06064B50u);
   Put32(record, 4, 44);  // the record's size after this field
@@ -106,7 +112,8 @@ std::string TimestampBlock(unsigned flags, const std::vector<int32_t>& times) {
   Put16(block, 0, 0x5455);
   Put16(block, 2, static_cast<uint32_t>(1 + 4 * times.size()));
   block[4] = static_cast<char>(flags);
-  for (size_t i = 0; i < times.size(); ++i) Put32(block, 5 + 4 * i, static_cast<uint32_t>(times[i]));
+  for (size_t i = 0; i < times.size(); ++i)
+    Put32(block, 5 + 4 * i, static_cast<uint32_t>(times[i]));
   return block;
 }
 

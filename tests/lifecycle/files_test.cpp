@@ -62,7 +62,8 @@ TEST(Files, ProgramDirectoryIsTheExecutablesFolderWithoutTrailingBackslash) {
 // the ANSI code page, or not within the limit, gives no directory at all.
 TEST(Files, ProgramDirectoryOnlyFromAPathThatTheAnsiPathsCanCarry) {
   const std::wstring folder = L"C:\\" + std::wstring(240, L'd');
-  const std::wstring atLimit = folder + L"\\" + std::wstring(MAX_PATH - 1 - folder.size() - 1, L'e');
+  const std::wstring atLimit =
+      folder + L"\\" + std::wstring(MAX_PATH - 1 - folder.size() - 1, L'e');
   const struct {
     const char* what;
     std::wstring executable;

@@ -60,8 +60,8 @@ void Tick() {
 }
 const platform::ControlDescription kTicker = platform::MakeTimer("Ticker", 0, 0, 8, 8, 20, Tick);
 const platform::ControlDescription* const kTickerControls[] = {&kTicker};
-const platform::WindowDescription kTicking = {"Ticking", "ticking", 200, 100, true,
-                                              kTickerControls, 1, nullptr};
+const platform::WindowDescription kTicking = {"Ticking", "ticking",       200, 100,
+                                              true,      kTickerControls, 1,   nullptr};
 const platform::WindowDescription* const kProbeWindows[] = {&kTicking};
 
 void DispatchingCleanup() {

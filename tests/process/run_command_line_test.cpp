@@ -66,9 +66,10 @@ TEST_F(RunCommandLine, WindowModesBecomeShowCommandsClampedToTheTable) {
   const struct {
     int32_t mode;
     unsigned show;
-  } cases[] = {{-5, SW_HIDE},         {0, SW_HIDE},          {1, SW_HIDE},           {2, SW_SHOWNORMAL},
-               {3, SW_SHOWMINIMIZED}, {4, SW_SHOWMAXIMIZED}, {5, SW_SHOWNOACTIVATE}, {6, SW_MINIMIZE},
-               {7, SW_MINIMIZE},      {9, SW_MINIMIZE}};
+  } cases[] = {{-5, SW_HIDE},          {0, SW_HIDE},          {1, SW_HIDE},
+               {2, SW_SHOWNORMAL},     {3, SW_SHOWMINIMIZED}, {4, SW_SHOWMAXIMIZED},
+               {5, SW_SHOWNOACTIVATE}, {6, SW_MINIMIZE},      {7, SW_MINIMIZE},
+               {9, SW_MINIMIZE}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     DeleteFileA(report.c_str());
@@ -108,7 +109,8 @@ TEST_F(RunCommandLine, AQuotedPathWithSpacesStartsThatProgramNotOneAtItsPrefix) 
   const std::string wanted = spaced + "\\app.exe";
   ASSERT_TRUE(CopyFileA(BesideThisTest(SHOW_PROBE_NAME).c_str(), wanted.c_str(), FALSE));
   // What an unquoted line would start first.
-  ASSERT_TRUE(CopyFileA(BesideThisTest(SHOW_PROBE_NAME).c_str(), dir.file("dir.exe").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileA(BesideThisTest(SHOW_PROBE_NAME).c_str(), dir.file("dir.exe").c_str(), FALSE));
 
   ASSERT_TRUE(platform::RunCommandLine((Quoted(wanted) + " " + Quoted(report)).c_str(), true));
   EXPECT_EQ(0, lstrcmpiA(wanted.c_str(), ReadReport(report).at("module").c_str()));
@@ -124,7 +126,8 @@ TEST_F(RunCommandLine, WaitsForTheEndOnlyWhenAskedAndNoLongerThanTheLimit) {
   ASSERT_TRUE(WaitUntil([this] { return FileExists(marker); }, 10000));
 
   ASSERT_TRUE(DeleteFileA(marker.c_str()));
-  ASSERT_TRUE(platform::RunCommandLine(SleeperLine(3000).c_str(), true, platform::kWindowHidden, 300));
+  ASSERT_TRUE(
+      platform::RunCommandLine(SleeperLine(3000).c_str(), true, platform::kWindowHidden, 300));
   EXPECT_FALSE(FileExists(marker)) << "waited beyond the limit";
   ASSERT_TRUE(WaitUntil([this] { return FileExists(marker); }, 10000));
 

@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
   FILE* out = std::fopen(temporary.c_str(), "wb");
   if (out == nullptr) return 3;
   std::fprintf(out, "show=%u\nuses_show=%d\nmodule=%s\ncurrent=%s\ninherited=%d\n",
-               static_cast<unsigned>(startup.wShowWindow), (startup.dwFlags & STARTF_USESHOWWINDOW) ? 1 : 0,
-               module, current, inherited);
+               static_cast<unsigned>(startup.wShowWindow),
+               (startup.dwFlags & STARTF_USESHOWWINDOW) ? 1 : 0, module, current, inherited);
   std::fclose(out);
   // Whole reports only: the reader never sees half a file.
   MoveFileExA(temporary.c_str(), argv[1], MOVEFILE_REPLACE_EXISTING);

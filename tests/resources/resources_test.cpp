@@ -161,8 +161,8 @@ std::string ElementWith(const std::string& xml, const std::string& tag, const st
 TEST(Manifest, AsksForCommonControlsSixAsInvoker) {
   const std::string xml = ManifestText();
   ASSERT_FALSE(xml.empty()) << "no RT_MANIFEST resource 1";
-  const std::string controls = ElementWith(
-      xml, "assemblyIdentity", "name=\"Microsoft.Windows.Common-Controls\"");
+  const std::string controls =
+      ElementWith(xml, "assemblyIdentity", "name=\"Microsoft.Windows.Common-Controls\"");
   ASSERT_FALSE(controls.empty()) << xml;
   EXPECT_NE(controls.find("version=\"6.0.0.0\""), std::string::npos) << controls;
   EXPECT_NE(controls.find("publicKeyToken=\"6595b64144ccf1df\""), std::string::npos) << controls;

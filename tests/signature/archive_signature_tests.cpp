@@ -155,7 +155,9 @@ TEST_P(SignatureCheck, AcceptsOnlyTheSignedArchive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, SignatureCheck, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<Case>& param) {
+                           return param.param.name;
+                         });
 
 // A signature that happens to hold the EOCD magic would let a ZIP reader find
 // a different end record than the check did; the signer never writes one.

@@ -134,9 +134,9 @@ TEST(SignatureSigner, SignAndVerifyRefuseWhatTheUpdaterWouldNotInstallNamingTheE
   TempDir dir;
   SigningKey key;
   MakeKey(key);
-  const std::string good = zf::MakeZip({zf::File("readme.txt", std::string(500, 'r')),
-                                        zf::Directory("bin/"),
-                                        zf::File("bin/app.dll", std::string(2000, 'd'))});
+  const std::string good =
+      zf::MakeZip({zf::File("readme.txt", std::string(500, 'r')), zf::Directory("bin/"),
+                   zf::File("bin/app.dll", std::string(2000, 'd'))});
   std::string localCrcChanged = good;
   const size_t crc = zf::LocalHeaderAt(localCrcChanged, 2) + 14;
   zf::Put32(localCrcChanged, crc, zf::Get32(localCrcChanged, crc) ^ 1u);
@@ -160,8 +160,9 @@ TEST(SignatureSigner, SignAndVerifyRefuseWhatTheUpdaterWouldNotInstallNamingTheE
       {"LZMA entry", WithMethod(good, 0, 14), 0, "readme.txt", "LZMA"},
       {"encrypted entry", WithFlags(good, 2, 0x0001), 2, "bin/app.dll", "encrypted"},
       {"local header disagrees", localCrcChanged, 2, "bin/app.dll", "local header"},
-      {"name leading out", zf::MakeZip({zf::File("readme.txt", "a"), zf::File("../outside.dll", "b")}),
-       1, "../outside.dll", "refuses its name"},
+      {"name leading out",
+       zf::MakeZip({zf::File("readme.txt", "a"), zf::File("../outside.dll", "b")}), 1,
+       "../outside.dll", "refuses its name"},
       {"device name", zf::MakeZip({zf::Directory("bin/"), zf::File("bin/CON.txt", "c")}), 1,
        "bin/CON.txt", "refuses its name"},
       {"stream name", zf::MakeZip({zf::File("app.exe", "e"), zf::File("app.exe:hidden", "h")}), 1,

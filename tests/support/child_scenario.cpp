@@ -57,8 +57,7 @@ std::wstring ChildCommandLine(const std::wstring& program) {
   return L"\"" + program + L"\" --gtest_filter=" + CallingTestFilter();
 }
 
-ChildOutcome RunChildProgram(const std::wstring& program, const char* scenario,
-                             DWORD timeoutMs) {
+ChildOutcome RunChildProgram(const std::wstring& program, const char* scenario, DWORD timeoutMs) {
   const std::wstring commandLine = ChildCommandLine(program);
 
   // The child takes the variable from this process's environment at creation.

@@ -60,8 +60,8 @@ bool RegisterChildScenario(const char* name, void (*scenario)());
 
 }  // namespace testing_support
 
-#define CHILD_SCENARIO(name)                                                              \
-  static void ChildScenario_##name();                                                     \
-  [[maybe_unused]] static const bool childScenarioRegistered_##name =                     \
-      ::testing_support::RegisterChildScenario(#name, &ChildScenario_##name);             \
+#define CHILD_SCENARIO(name)                                                  \
+  static void ChildScenario_##name();                                         \
+  [[maybe_unused]] static const bool childScenarioRegistered_##name =         \
+      ::testing_support::RegisterChildScenario(#name, &ChildScenario_##name); \
   static void ChildScenario_##name()

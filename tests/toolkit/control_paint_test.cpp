@@ -129,8 +129,8 @@ TEST_F(ToolkitControlPaint, LinkIsCentredAndTurnsHoverColourUnderThePointer) {
 class FakeBrowser {
  public:
   FakeBrowser() {
-    testing_support::WriteFileBytes(
-        script(), "@echo off\r\necho opened %1> \"" + marker() + "\"\r\n");
+    testing_support::WriteFileBytes(script(),
+                                    "@echo off\r\necho opened %1> \"" + marker() + "\"\r\n");
   }
   std::string script() const { return dir_.file("browser.bat"); }
   std::string marker() const { return dir_.file("opened.txt"); }
@@ -168,8 +168,8 @@ TEST_F(ToolkitControlPaint, LinkFallsBackToTheHtmOpenCommand) {
   HWND hwnd = LoadLink("toolkit-no-such-scheme:page-1");
   Press(hwnd);
   ASSERT_TRUE(PumpUntil([&] { return browser.Opened(); }, 10000));
-  EXPECT_TRUE(PumpUntil([&] { return browser.Record().find("page-1") != std::string::npos; },
-                        5000));
+  EXPECT_TRUE(
+      PumpUntil([&] { return browser.Record().find("page-1") != std::string::npos; }, 5000));
   EXPECT_EQ(browser.Record().substr(0, 36), "opened toolkit-no-such-scheme:page-1");
   Leave(hwnd);
   EXPECT_GT(PaintClient(hwnd).Count(kVisited), 0);
@@ -215,8 +215,8 @@ TEST_F(ToolkitControlPaint, LinkClosedWhileItOpensIsNotWrittenAfterwards) {
   closer.join();
   EXPECT_GT(guard.Released(), 0);
   EXPECT_EQ(guard.WrittenAfterRelease(), 0);
-  EXPECT_TRUE(PumpUntil([&] { return GetFileAttributesA(opened.c_str()) != INVALID_FILE_ATTRIBUTES; },
-                        10000))
+  EXPECT_TRUE(PumpUntil(
+      [&] { return GetFileAttributesA(opened.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000))
       << "the browser was started";
 }
 

@@ -22,7 +22,8 @@ std::string Corner(HWND window) {
 CHILD_SCENARIO(CentreBothWindows) {
   const WindowDescription* windows[] = {&kStart, &kProgress};
   if (!platform::RegisterWindowDescriptions(windows, 2)) return;
-  if (!platform::LoadStartWindow(kStart) || !platform::LoadWindow(kProgress, &kStart, false)) return;
+  if (!platform::LoadStartWindow(kStart) || !platform::LoadWindow(kProgress, &kStart, false))
+    return;
   testing_support::ReportFromChild(std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
                                    std::to_string(GetSystemMetrics(SM_CYSCREEN)) + " " +
                                    Corner(Handle(kStart)) + " " + Corner(Handle(kProgress)));

@@ -38,9 +38,9 @@ TEST_F(ExtractorControl, AControlThatIsGoneHearsNothingButTheArchiveIsInstalled)
   const testing_support::TempDir root{"qvextract"};
   const std::string archive = store.file("pakron.zip");
   const std::string target = root.file("app");
-  testing_support::WriteFileBytes(archive,
-                                  extractor_tests::MakeZip({extractor_tests::File("a", "a"),
-                                                            extractor_tests::File("b", "b")}));
+  testing_support::WriteFileBytes(
+      archive,
+      extractor_tests::MakeZip({extractor_tests::File("a", "a"), extractor_tests::File("b", "b")}));
   ASSERT_TRUE(platform::LoadWindow(kUnpacking, nullptr, false));
 
   const auto extract = [&](const WindowDescription& window, const ControlDescription& control) {

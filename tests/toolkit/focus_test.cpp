@@ -144,10 +144,10 @@ TEST_F(ToolkitFocus, PressOnALinkActivatesItsWindow) {
   INPUT input[3] = {};
   for (INPUT& event : input) {
     event.type = INPUT_MOUSE;
-    event.mi.dx = (centre.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) /
-                  GetSystemMetrics(SM_CXSCREEN);
-    event.mi.dy = (centre.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) /
-                  GetSystemMetrics(SM_CYSCREEN);
+    event.mi.dx =
+        (centre.x * 65536 + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN);
+    event.mi.dy =
+        (centre.y * 65536 + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN);
   }
   input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;

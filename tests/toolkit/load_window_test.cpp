@@ -1,5 +1,5 @@
-// LoadWindow's order of work: owner check, the created event before showing, events dropped while building, a quit
-// message met on the way, and the modal flag.
+// LoadWindow's order of work: owner check, the created event before showing, events dropped while
+// building, a quit message met on the way, and the modal flag.
 #include "tests/toolkit/window_fixture.h"
 
 namespace toolkit_testing {

@@ -91,7 +91,7 @@ TEST_F(ToolkitProperties, PositionIsKeptWithinLimitsAndShownWithinTheRange) {
     int32_t stored;
     LRESULT shown;
   };
-  const Case cases[] = {{-5, 0, 0},      {50, 50, 50},       {100, 100, 100},
+  const Case cases[] = {{-5, 0, 0},      {50, 50, 50},        {100, 100, 100},
                         {150, 150, 100}, {40000, 32767, 100}, {0, 0, 0}};
   HWND bar = Handle(kPanel, kGauge);
   for (const Case& c : cases) {

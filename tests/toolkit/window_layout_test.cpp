@@ -180,8 +180,8 @@ TEST_F(ToolkitWindowLayout, DescriptionsThatDoNotHoldTogetherAreRefused) {
   static constexpr const ControlDescription* kNegative[] = {&kBackwards};
   static constexpr WindowDescription kNameless = MakeEmptyWindow(nullptr, "t", 100, 100);
   static constexpr WindowDescription kFlat = MakeEmptyWindow("RefusedFlat", "t", 100, 0);
-  static constexpr WindowDescription kMissing{"RefusedMissing", "t", 100, 100, true, nullptr, 1,
-                                              nullptr};
+  static constexpr WindowDescription kMissing{"RefusedMissing", "t", 100,    100, true,
+                                              nullptr,          1,   nullptr};
   static constexpr WindowDescription kTwin = MakeWindow("RefusedTwins", "t", 100, 100, kTwins);
   static constexpr WindowDescription kLinkWithoutAddress =
       MakeWindow("RefusedLink", "t", 100, 100, kLinkless);

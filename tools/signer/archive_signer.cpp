@@ -71,7 +71,8 @@ SignStatus SignArchive(const std::string& path, const SigningKey& key, Installat
   if (!CentralDirectoryWalks(path)) return SignStatus::NotZip;
   // Signed, it would reach every user and install nothing, or only a part.
   InstallationStop unused;
-  if (!CheckInstallation(path, stop != nullptr ? stop : &unused)) return SignStatus::WouldNotInstall;
+  if (!CheckInstallation(path, stop != nullptr ? stop : &unused))
+    return SignStatus::WouldNotInstall;
 
   platform::UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -16,15 +16,15 @@
 namespace update_signer {
 
 enum class SignStatus {
-  Signed,          // had no comment; now signed
-  Resigned,        // an earlier block of ours was replaced
-  CannotOpen,      // missing, or no exclusive read/write access
-  NotZip,          // no end-of-central-directory record ending the file, or
+  Signed,           // had no comment; now signed
+  Resigned,         // an earlier block of ours was replaced
+  CannotOpen,       // missing, or no exclusive read/write access
+  NotZip,           // no end-of-central-directory record ending the file, or
                     // a central directory that minizip cannot walk
-  ForeignComment,  // the archive has a comment that is not ours
+  ForeignComment,   // the archive has a comment that is not ours
   WouldNotInstall,  // the updater would stop at an entry (see `stop`)
-  KeyUnusable,     // CNG refused the key, or its halves do not match
-  WriteFailed,     // the file could not be written or reads back unsigned
+  KeyUnusable,      // CNG refused the key, or its halves do not match
+  WriteFailed,      // the file could not be written or reads back unsigned
 };
 
 // `stop`, when given, says where the updater would stop for WouldNotInstall.

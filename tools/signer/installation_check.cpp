@@ -18,7 +18,8 @@ constexpr uint32_t kFlagEncrypted = 0x0001;
 constexpr uint32_t kMethodStored = 0;
 constexpr uint32_t kMethodDeflated = 8;
 
-bool Stop(InstallationStop* stop, int32_t index, const std::string& name, const std::string& reason) {
+bool Stop(InstallationStop* stop, int32_t index, const std::string& name,
+          const std::string& reason) {
   stop->index = index;
   stop->name = name;
   stop->reason = reason;
@@ -27,7 +28,8 @@ bool Stop(InstallationStop* stop, int32_t index, const std::string& name, const 
 
 // The central record of the current entry, with its name.
 bool CurrentEntry(unzFile zip, unz_file_info64* info, std::string* name) {
-  if (unzGetCurrentFileInfo64(zip, info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  if (unzGetCurrentFileInfo64(zip, info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    return false;
   std::vector<char> text(info->size_filename + 1, '\0');
   if (unzGetCurrentFileInfo64(zip, info, text.data(), static_cast<uLong>(text.size()), nullptr, 0,
                               nullptr, 0) != UNZ_OK) {
@@ -92,7 +94,8 @@ bool PassesStartCheck(ArchiveFile& archive, InstallationStop* stop) {
   UniqueZip zip(archive.OpenZip());
   unz_file_info64 info{};
   std::string name;
-  const bool named = zip && unzGoToFirstFile(zip.get()) == UNZ_OK && CurrentEntry(zip.get(), &info, &name);
+  const bool named =
+      zip && unzGoToFirstFile(zip.get()) == UNZ_OK && CurrentEntry(zip.get(), &info, &name);
   return Stop(stop, named ? 0 : -1, name, reason);
 }
 
@@ -122,7 +125,8 @@ bool EveryEntryPasses(ArchiveFile& archive, InstallationStop* stop) {
 
 bool CheckInstallation(const std::string& path, InstallationStop* stop) {
   ArchiveFile archive;
-  if (!archive.Open(path.c_str())) return Stop(stop, -1, "", "the archive cannot be opened for reading");
+  if (!archive.Open(path.c_str()))
+    return Stop(stop, -1, "", "the archive cannot be opened for reading");
   return PassesStartCheck(archive, stop) && EveryEntryPasses(archive, stop);
 }
 

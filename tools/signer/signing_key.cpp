@@ -71,8 +71,8 @@ bool SignDigest(const SigningKey& key, const uint8_t digest[32], uint8_t signatu
               sizeof(key.secret));
 
   BCRYPT_KEY_HANDLE raw = nullptr;
-  if (!BCRYPT_SUCCESS(::BCryptImportKeyPair(algorithm.get(), nullptr, BCRYPT_ECCPRIVATE_BLOB,
-                                            &raw, blob.bytes.data(), kPrivateBlobSize, 0))) {
+  if (!BCRYPT_SUCCESS(::BCryptImportKeyPair(algorithm.get(), nullptr, BCRYPT_ECCPRIVATE_BLOB, &raw,
+                                            blob.bytes.data(), kPrivateBlobSize, 0))) {
     return false;
   }
   platform::UniqueBcryptKey pair(raw);

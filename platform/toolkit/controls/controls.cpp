@@ -12,7 +12,7 @@ namespace toolkit_detail {
 namespace {
 
 const ControlClass* const kClasses[] = {&kLabelClass, &kHyperlinkClass, &kTimerClass,
-                                         &kExtractorClass};
+                                        &kExtractorClass};
 
 }  // namespace
 

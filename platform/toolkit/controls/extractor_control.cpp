@@ -22,8 +22,8 @@ int32_t ExtractArchive(const WindowDescription& window, const ControlDescription
   // installed: the program that is about to be started again needs it.
   ProgressHandler handler = extractor.onProgress;
   const bool heard = handler != nullptr && ControlExists(window, extractor);
-  return ExtractArchive(archivePath, targetDirectory, heard ? &ToProgressHandler : nullptr, &handler,
-                        check);
+  return ExtractArchive(archivePath, targetDirectory, heard ? &ToProgressHandler : nullptr,
+                        &handler, check);
 }
 
 namespace toolkit_detail {

@@ -167,7 +167,8 @@ void FatalError(const char* message) {
     std::snprintf(thread, sizeof thread, "后台线程 %lu", GetCurrentThreadId());
   }
   char text[1024];
-  std::snprintf(text, sizeof text, "运行时出错!\r\n\r\n错误信息：%s\r\n\r\n进程标识：%lu\r\n出错线程：%s",
+  std::snprintf(text, sizeof text,
+                "运行时出错!\r\n\r\n错误信息：%s\r\n\r\n进程标识：%lu\r\n出错线程：%s",
                 message ? message : "", GetCurrentProcessId(), thread);
   wchar_t wideText[sizeof text];
   wchar_t title[8];
